@@ -1,0 +1,52 @@
+# Shared build rules: warnings for our own code, sanitizers, and test registration.
+
+if(TAVRIN_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(TAVRIN_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT TAVRIN_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "TAVRIN_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+# Warnings as errors for targets we write (not for third-party code).
+function(tavrin_target_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# All unit-test executables; sanitizer builds build only this target.
+if(NOT TARGET unit-tests)
+    add_custom_target(unit-tests)
+endif()
+
+find_package(GTest REQUIRED)
+
+# tavrin_add_test(NAME name SOURCES ... [LIBS ...] [LABELS unit|integration|window|browser|e2e ...]
+#                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT seconds])
+# One GoogleTest executable registered as one CTest test. Tests labelled "unit" join `unit-tests`.
+function(tavrin_add_test)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    tavrin_target_defaults(${T_NAME})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(NOT T_LABELS)
+        set(T_LABELS unit)
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    if(T_ENVIRONMENT)
+        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+    endif()
+    if(T_RESOURCE_LOCK)
+        set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    endif()
+    if(T_TIMEOUT)
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    else()
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
+    endif()
+    if("unit" IN_LIST T_LABELS)
+        add_dependencies(unit-tests ${T_NAME})
+    endif()
+endfunction()
