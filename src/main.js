@@ -89,11 +89,11 @@ window.showToast = showToast;
 
 // Refresh of each tab's content when it is chosen; Report Issue and System have nothing to load.
 const TAB_LOADERS = {
-  "tab-tasks": () => fetchAndDisplayProjects,
-  "tab-leave": () => fetchAndDisplayLeaves,
-  "tab-docs": () => fetchAndDisplayDocuments,
-  "tab-logs": () => fetchAndDisplayWorkLogs,
-  "tab-notifications": () => fetchAndDisplayAlerts,
+  "tab-tasks": fetchAndDisplayProjects,
+  "tab-leave": fetchAndDisplayLeaves,
+  "tab-docs": fetchAndDisplayDocuments,
+  "tab-logs": fetchAndDisplayWorkLogs,
+  "tab-notifications": fetchAndDisplayAlerts,
 };
 
 function handleTabClick(event) {
@@ -115,7 +115,7 @@ function handleTabClick(event) {
   }
 
   const loader = TAB_LOADERS[target];
-  if (currentEmployeeId && loader) launch(loader(), currentEmployeeId);
+  if (currentEmployeeId && loader) launch(loader, currentEmployeeId);
 }
 window.handleTabClick = handleTabClick;
 
@@ -210,7 +210,7 @@ async function restoreSession() {
     const dept = profile?.department ?? null;
 
     await applyTrackingDecision(savedId, dept, { announce: false, pauseFailureText: "pause_monitoring failed on restore:" });
-    showSuccessScreen(profile?.name || savedId, savedId, dept);
+    showSuccessScreen(profile ? profile.name : savedId, savedId, dept);
   } catch (error) {
     console.error("Could not restore the session:", error);
   }
@@ -497,7 +497,11 @@ async function handleSignOut() {
 }
 
 function handleHide() {
-  invokeAgent("hide_window").catch(() => {});
+  try {
+    invokeAgent("hide_window").catch(() => {});
+  } catch {
+    // Hiding is a convenience; a failure leaves the window where it is.
+  }
 }
 
 async function exitAfterCheckOut() {

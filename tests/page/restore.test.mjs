@@ -1,0 +1,129 @@
+// Start-up with a remembered employee: the session comes back only for the same signed-in user.
+import { test, before, after, beforeEach } from "node:test";
+import assert from "node:assert/strict";
+import { startLocalBackend } from "../support/local-backend.mjs";
+import { TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests } from "./session-fixture.mjs";
+
+const ADA = { id: "emp-7", name: "Ada Lovelace", department: "Engineering", email: "ada@example.com" };
+const BOB = { id: "emp-8", name: "Bob", department: "Engineering", email: "bob@example.com" };
+
+let backend;
+before(async () => {
+  backend = await startLocalBackend();
+});
+after(async () => backend?.stop());
+beforeEach(async () => backend.reset());
+
+// Signs Ada in, then starts the page again in the same browser profile (as the agent does after a restart).
+async function signInAndRestart(seed, { wfh = false, beforeRestart } = {}) {
+  await backend.seed({ users: [user(ADA.email, "auth-ada"), user(BOB.email, "auth-bob")], ...seed });
+  const portal = await openOn(backend);
+  await signIn(portal, ADA.email, { wfh });
+  await settled(portal);
+  if (beforeRestart) await beforeRestart(portal);
+  portal.clearBridgeCalls();
+  await backend.clearRequests();
+  await portal.load();
+  return portal;
+}
+
+async function waitForMainScreen(portal) {
+  await portal.page.waitForFunction(() => !document.getElementById("success-screen").classList.contains("hidden"), null, {
+    timeout: 15000,
+  });
+}
+
+// Restore is done when it has told the agent, or when it has had time to give up.
+async function restoreSettles(portal) {
+  await portal.page.waitForTimeout(1500);
+}
+
+test("a remembered employee with a live session comes back without ticking working from home", async () => {
+  const cases = [
+    { name: "present stays present", row: { status: "present", check_in: "03:00:00", check_out: "05:00:00" }, want: "present" },
+    { name: "wfh stays wfh", row: { status: "wfh", check_in: "03:00:00", check_out: null }, want: "wfh" },
+  ];
+  for (const c of cases) {
+    await backend.reset();
+    const portal = await signInAndRestart({
+      tables: { employees: [ADA], attendance_records: [{ employee_id: "emp-7", date: TODAY, ...c.row }] },
+    });
+    try {
+      await waitForMainScreen(portal);
+      await restoreSettles(portal);
+      assert.deepEqual(trackingCommands(portal), [["start_monitoring_with_credentials", { employeeId: "emp-7" }]], c.name);
+      const state = await screenState(portal.page);
+      assert.equal(state.user, "Ada Lovelace", c.name);
+      assert.equal(state.badge, " Active Session", c.name);
+      const rows = attendanceOf(await rowsOf(backend, "attendance_records"), "emp-7");
+      assert.deepEqual(rows, [{ date: TODAY, status: c.want, check_in: "03:00:00", check_out: null }], c.name);
+    } finally {
+      await portal.close();
+    }
+  }
+});
+
+test("a restore into an untracked department pauses and offers the check-out", async () => {
+  const portal = await signInAndRestart({
+    tables: { employees: [ADA], department_settings: [{ department_name: "Engineering", is_tracking_enabled: false }] },
+  });
+  try {
+    await waitForMainScreen(portal);
+    await restoreSettles(portal);
+    assert.deepEqual(trackingCommands(portal), [["pause_monitoring"]]);
+    const state = await screenState(portal.page);
+    assert.equal(state.checkoutButton, true);
+    assert.equal(state.badge, " Untracked Session");
+  } finally {
+    await portal.close();
+  }
+});
+
+test("start-up writes nothing and stays on the login screen unless the session is the remembered employee's", async () => {
+  const cases = [
+    {
+      name: "remembered id of someone else",
+      beforeRestart: (portal) => portal.page.evaluate(() => localStorage.setItem("savedEmployeeId", "emp-8")),
+    },
+    {
+      name: "no live session",
+      beforeRestart: (portal) =>
+        portal.page.evaluate(() => {
+          for (const key of Object.keys(localStorage)) if (key.startsWith("sb-")) localStorage.removeItem(key);
+        }),
+    },
+    {
+      name: "nothing remembered",
+      beforeRestart: (portal) => portal.page.evaluate(() => localStorage.removeItem("savedEmployeeId")),
+    },
+  ];
+  for (const c of cases) {
+    await backend.reset();
+    const portal = await signInAndRestart({ tables: { employees: [ADA, BOB] } }, { beforeRestart: c.beforeRestart });
+    try {
+      await restoreSettles(portal);
+      const state = await screenState(portal.page);
+      assert.deepEqual([state.login, state.main], [true, false], c.name);
+      assert.deepEqual(trackingCommands(portal), [], c.name);
+      const writes = (await pageRequests(backend)).filter((r) => r.method !== "GET" && r.method !== "OPTIONS" && r.table);
+      assert.deepEqual(writes, [], c.name);
+    } finally {
+      await portal.close();
+    }
+  }
+});
+
+test("a failed start during the restore leaves the login screen", async () => {
+  const portal = await signInAndRestart({ tables: { employees: [ADA] } });
+  try {
+    portal.answer("start_monitoring_with_credentials", { error: "busy" });
+    portal.clearBridgeCalls();
+    await portal.load();
+    await restoreSettles(portal);
+    const state = await screenState(portal.page);
+    assert.deepEqual([state.login, state.main], [true, false]);
+    assert.deepEqual(trackingCommands(portal), [["start_monitoring_with_credentials", { employeeId: "emp-7" }]]);
+  } finally {
+    await portal.close();
+  }
+});
