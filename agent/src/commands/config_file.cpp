@@ -1,7 +1,8 @@
 #include "commands/config_file.hpp"
 
+#include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,28 @@
 #include "json/write.hpp"
 
 namespace tavrin::commands {
+namespace {
+
+// The whole content of a file, or nullopt when it cannot be opened or read (a folder, say).
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        content.append(buffer, count);
+    }
+    if (std::ferror(file.get())) {
+        return std::nullopt;
+    }
+    return content;
+}
+
+}  // namespace
 
 std::string encode_app_config(std::string_view employee_id) {
     nlohmann::ordered_json record;
@@ -58,15 +81,8 @@ void ConfigFile::remove() const {
 }
 
 std::string ConfigFile::saved_employee_id() const {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        return "";
-    }
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        return "";
-    }
-    return parse_app_config(content).value_or("");
+    const auto content = read_whole_file(path_);
+    return content ? parse_app_config(*content).value_or("") : "";
 }
 
 }  // namespace tavrin::commands

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <gio/gio.h>
@@ -24,11 +22,24 @@ std::optional<std::string> environment_variable(const char* name) {
 }
 
 std::optional<std::string> file_content(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         return std::nullopt;
     }
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string content;
+    char buffer[4096];
+    while (true) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count == 0) {
+            return content;
+        }
+        if (count < 0 && errno != EINTR) {
+            return std::nullopt;  // a folder, say
+        }
+        if (count > 0) {
+            content.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
 }
 
 Result<void> write_all(int fd, std::span<const std::uint8_t> bytes) {
