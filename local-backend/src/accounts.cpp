@@ -68,9 +68,11 @@ Result<Account, std::string> create_account(Database& db, const std::string& ema
     if (!hash) {
         return fail("cannot hash the password of " + email);
     }
-    Account account{id.value_or(new_user_id()), lower_email(email), *hash, now_micros, std::nullopt};
-    auto r = db.run({"INSERT INTO auth_users (id, email, password_hash, created_at) VALUES (?, ?, ?, ?)",
-                     {account.id, account.email, account.password_hash, account.created_at}});
+    Account account{id.value_or(new_user_id()), lower_email(email), *hash, now_micros,
+                    std::nullopt};
+    auto r =
+        db.run({"INSERT INTO auth_users (id, email, password_hash, created_at) VALUES (?, ?, ?, ?)",
+                {account.id, account.email, account.password_hash, account.created_at}});
     if (!r) {
         return fail("cannot add the account " + email + ": " + r.error().message);
     }

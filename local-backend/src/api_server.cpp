@@ -56,9 +56,8 @@ Json log_entry(const httplib::Request& req, const std::string& path, const std::
             lower == "local_port") {
             continue;  // added by the HTTP library, not sent by the client
         }
-        headers[lower] = headers.contains(lower)
-                             ? headers[lower].get<std::string>() + ", " + value
-                             : value;
+        headers[lower] =
+            headers.contains(lower) ? headers[lower].get<std::string>() + ", " + value : value;
     }
     Json query = Json::array();
     for (const auto& [key, value] : params) {
@@ -130,7 +129,8 @@ void ApiServer::handle(const httplib::Request& req, httplib::Response& res) {
     }
 
     const std::size_t question = req.target.find('?');
-    const std::string raw_query = question == std::string::npos ? "" : req.target.substr(question + 1);
+    const std::string raw_query =
+        question == std::string::npos ? "" : req.target.substr(question + 1);
     const std::string& path = req.path;
     const QueryParams params = parse_query_string(raw_query);
     std::string table;

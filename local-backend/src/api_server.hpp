@@ -14,7 +14,7 @@ namespace tavrin::backend {
 // The main port: the REST tables and the auth endpoints, with CORS, key checks, the request
 // log and injected faults. Listens on 127.0.0.1 only.
 class ApiServer {
-public:
+  public:
     ApiServer(RestService& rest, AuthService& auth, RequestLog& log, FaultInjector& faults,
               bool verbose);
 
@@ -23,7 +23,7 @@ public:
     void run() { server_.listen_after_bind(); }
     void stop() { server_.stop(); }
 
-private:
+  private:
     void handle(const httplib::Request& req, httplib::Response& res);
     HttpReply route(const httplib::Request& req, const std::string& path, const std::string& table,
                     const QueryParams& params, const Caller& caller);

@@ -23,7 +23,9 @@ HttpReply refresh_not_found() {
                       "Invalid Refresh Token: Refresh Token Not Found");
 }
 
-std::int64_t now_seconds() { return ServerClock::system_micros() / 1'000'000; }
+std::int64_t now_seconds() {
+    return ServerClock::system_micros() / 1'000'000;
+}
 
 std::string_view bearer_token(std::string_view authorization) {
     constexpr std::string_view kPrefix = "Bearer ";
@@ -41,8 +43,8 @@ std::string_view bearer_token(std::string_view authorization) {
 
 Json user_json(const Account& account) {
     const std::string created = format_timestamp(account.created_at);
-    const Json last = account.last_sign_in_at ? Json(format_timestamp(*account.last_sign_in_at))
-                                              : Json(nullptr);
+    const Json last =
+        account.last_sign_in_at ? Json(format_timestamp(*account.last_sign_in_at)) : Json(nullptr);
     return Json{{"id", account.id},
                 {"aud", "authenticated"},
                 {"role", "authenticated"},
@@ -99,7 +101,9 @@ Caller AuthService::identify(std::string_view authorization) const {
     }
     const std::string role = claims->value("role", "");
     if (role == "authenticated" && claims->contains("sub") && (*claims)["sub"].is_string()) {
-        return {Caller::Kind::User, (*claims)["sub"].get<std::string>(), claims->value("email", ""),
+        return {Caller::Kind::User,
+                (*claims)["sub"].get<std::string>(),
+                claims->value("email", ""),
                 {}};
     }
     if (role == "anon") {
@@ -147,7 +151,8 @@ HttpReply AuthService::password_grant(const std::string& body_text) {
         const std::int64_t now = ServerClock::system_micros();
         const std::string session_id = random_token(16);
         const std::string refresh = random_token(24);
-        if (!db.run({"UPDATE auth_users SET last_sign_in_at = ? WHERE id = ?", {now, account->id}}) ||
+        if (!db.run(
+                {"UPDATE auth_users SET last_sign_in_at = ? WHERE id = ?", {now, account->id}}) ||
             !db.run({"INSERT INTO auth_sessions (id, user_id, created_at) VALUES (?, ?, ?)",
                      {session_id, account->id, now}}) ||
             !db.run({"INSERT INTO auth_refresh_tokens (token_hash, session_id) VALUES (?, ?)",
@@ -189,9 +194,10 @@ HttpReply AuthService::refresh_grant(const std::string& body_text) {
         return refresh_not_found();
     }
     return store_.with_database([&](Database& db) -> HttpReply {
-        auto rows = db.query({"SELECT t.revoked, s.id, s.user_id, s.ended FROM auth_refresh_tokens t "
-                              "JOIN auth_sessions s ON s.id = t.session_id WHERE t.token_hash = ?",
-                              {sha256_hex(*refresh)}});
+        auto rows =
+            db.query({"SELECT t.revoked, s.id, s.user_id, s.ended FROM auth_refresh_tokens t "
+                      "JOIN auth_sessions s ON s.id = t.session_id WHERE t.token_hash = ?",
+                      {sha256_hex(*refresh)}});
         if (!rows || rows->empty() || std::get<std::int64_t>(rows->front()[3]) != 0) {
             return refresh_not_found();
         }
@@ -258,9 +264,9 @@ HttpReply AuthService::user(std::string_view authorization) {
         return auth_error(403, "bad_jwt", "invalid JWT: unable to parse or verify signature");
     }
     return store_.with_database([&](Database& db) -> HttpReply {
-        auto rows = db.query({"SELECT ended FROM auth_sessions WHERE id = ? AND user_id = ?",
-                              {(*claims)["session_id"].get<std::string>(),
-                               (*claims)["sub"].get<std::string>()}});
+        auto rows = db.query(
+            {"SELECT ended FROM auth_sessions WHERE id = ? AND user_id = ?",
+             {(*claims)["session_id"].get<std::string>(), (*claims)["sub"].get<std::string>()}});
         const auto account = find_account_by_id(db, (*claims)["sub"].get<std::string>());
         if (!rows || rows->empty() || std::get<std::int64_t>(rows->front()[0]) != 0 || !account) {
             return auth_error(403, "session_not_found",

@@ -30,7 +30,7 @@ struct Caller {
 // Password sign-in and sessions, answering as the client library's auth calls expect.
 // Token times follow the system clock.
 class AuthService {
-public:
+  public:
     AuthService(Store& store, AuthSettings settings)
         : store_(store), settings_(std::move(settings)) {}
 
@@ -43,7 +43,7 @@ public:
     HttpReply user(std::string_view authorization);
     HttpReply logout(std::string_view authorization, const QueryParams& params);
 
-private:
+  private:
     HttpReply password_grant(const std::string& body);
     HttpReply refresh_grant(const std::string& body);
     std::optional<Json> session_claims(std::string_view authorization) const;

@@ -3,8 +3,8 @@
 #include "time_text.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <string>
 
 namespace tavrin::backend {
@@ -14,9 +14,9 @@ namespace {
 ApiError invalid_input(const Column& column, std::string_view text) {
     const bool datetime = column.type == ColumnType::Date || column.type == ColumnType::Time ||
                           column.type == ColumnType::TimestampTz;
-    return bad_request(datetime ? "22007" : "22P02",
-                       std::string("invalid input syntax for type ") + type_name(column.type) +
-                           ": \"" + std::string(text) + "\"");
+    return bad_request(datetime ? "22007" : "22P02", std::string("invalid input syntax for type ") +
+                                                         type_name(column.type) + ": \"" +
+                                                         std::string(text) + "\"");
 }
 
 std::string lower_ascii(std::string_view text) {
@@ -106,9 +106,8 @@ Result<SqlValue, ApiError> value_from_json(const Column& column, const Json& val
         case ColumnType::Text:
             return SqlValue(value.dump());
         case ColumnType::BigInt:
-            if (value.is_number_integer() && (value.is_number_unsigned()
-                                                  ? value.get<std::uint64_t>() <= INT64_MAX
-                                                  : true)) {
+            if (value.is_number_integer() &&
+                (value.is_number_unsigned() ? value.get<std::uint64_t>() <= INT64_MAX : true)) {
                 return SqlValue(value.get<std::int64_t>());
             }
             break;

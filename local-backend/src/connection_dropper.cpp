@@ -54,10 +54,12 @@ bool drop_connection(const std::string& peer_addr, int peer_port, int local_port
         sockaddr_storage peer{}, local{};
         socklen_t peer_len = sizeof peer, local_len = sizeof local;
         if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0 ||
-            getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &local_len) != 0) {
+            getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &local_len) !=
+                0) {
             continue;
         }
-        if (endpoint_matches(peer, peer_addr, peer_port) && endpoint_matches(local, "", local_port)) {
+        if (endpoint_matches(peer, peer_addr, peer_port) &&
+            endpoint_matches(local, "", local_port)) {
             linger hard_close{1, 0};
             setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_LINGER, &hard_close, sizeof hard_close);
             shutdown(static_cast<int>(fd), SHUT_RDWR);

@@ -14,7 +14,7 @@ namespace tavrin::backend {
 // The test control interface on its own loopback port: reset, seed, the request log, faults
 // and the server clock. Off unless asked for on the command line.
 class ControlServer {
-public:
+  public:
     ControlServer(Store& store, ServerClock& clock, RequestLog& log, FaultInjector& faults,
                   std::string anon_key);
 
@@ -22,7 +22,7 @@ public:
     void run() { server_.listen_after_bind(); }
     void stop() { server_.stop(); }
 
-private:
+  private:
     void add_routes();
 
     Store& store_;

@@ -34,9 +34,9 @@ void pg_like(sqlite3_context* ctx, int, sqlite3_value** args) {
 
 Result<Database, SqlError> Database::open(const std::string& path) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) {
         return Failure{SqlError{rc, raw ? sqlite3_errmsg(raw) : "cannot open database"}};
@@ -62,8 +62,8 @@ Result<void, SqlError> Database::execute_script(const std::string& sql) {
 
 Result<std::vector<SqlRow>, SqlError> Database::query(const SqlStatement& statement) {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), statement.sql.c_str(),
-                           static_cast<int>(statement.sql.size()), &raw, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_.get(), statement.sql.c_str(), static_cast<int>(statement.sql.size()),
+                           &raw, nullptr) != SQLITE_OK) {
         return Failure{last_error(db_.get())};
     }
     StatementHandle st(raw);

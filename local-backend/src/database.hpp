@@ -23,7 +23,7 @@ using SqlRow = std::vector<SqlValue>;
 
 // One SQLite connection. Not thread-safe; the store serialises access to it.
 class Database {
-public:
+  public:
     static Result<Database, SqlError> open(const std::string& path);
 
     Result<void, SqlError> execute_script(const std::string& sql);
@@ -36,7 +36,7 @@ public:
         return {};
     }
 
-private:
+  private:
     struct Closer {
         void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
     };
@@ -46,7 +46,7 @@ private:
 
 // Commits on commit(); rolls back when left without it.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -54,7 +54,7 @@ public:
 
     Result<void, SqlError> commit();
 
-private:
+  private:
     Database& db_;
     bool open_ = false;
 };

@@ -34,9 +34,14 @@ Result<Fault, std::string> Fault::from_json(const Json& spec) {
 }
 
 Json Fault::to_json() const {
-    return Json{{"method", method}, {"table", table},       {"path", path},
-                {"count", count},   {"status", status ? Json(*status) : Json(nullptr)},
-                {"body", body},     {"delay_ms", delay_ms}, {"drop", drop}};
+    return Json{{"method", method},
+                {"table", table},
+                {"path", path},
+                {"count", count},
+                {"status", status ? Json(*status) : Json(nullptr)},
+                {"body", body},
+                {"delay_ms", delay_ms},
+                {"drop", drop}};
 }
 
 void FaultInjector::add(Fault fault) {

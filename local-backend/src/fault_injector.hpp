@@ -27,7 +27,7 @@ struct Fault {
 };
 
 class FaultInjector {
-public:
+  public:
     void add(Fault fault);
     void clear();
     Json pending() const;
@@ -35,7 +35,7 @@ public:
     std::optional<Fault> take(const std::string& method, const std::string& table,
                               const std::string& path);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Fault> faults_;
 };

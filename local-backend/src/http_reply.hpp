@@ -16,8 +16,10 @@ struct HttpReply {
     std::vector<std::pair<std::string, std::string>> headers;
 
     static HttpReply json(int status, const Json& value) {
-        return {status, "application/json; charset=utf-8",
-                value.dump(-1, ' ', false, Json::error_handler_t::replace), {}};
+        return {status,
+                "application/json; charset=utf-8",
+                value.dump(-1, ' ', false, Json::error_handler_t::replace),
+                {}};
     }
     static HttpReply error(const ApiError& e) { return json(e.status, e.to_json()); }
     static HttpReply empty(int status) { return {status, {}, {}, {}}; }

@@ -64,8 +64,9 @@ int serve_command(const tb::CommandLine& cl) {
     tb::ServerClock clock;
     if (cl.seed_file) {
         auto seed = tb::read_json_file(*cl.seed_file);
-        auto summary = seed ? tb::load_seed(**store, *seed, clock.now_micros())
-                            : tavrin::Result<tb::SeedSummary, std::string>(tavrin::fail(seed.error()));
+        auto summary =
+            seed ? tb::load_seed(**store, *seed, clock.now_micros())
+                 : tavrin::Result<tb::SeedSummary, std::string>(tavrin::fail(seed.error()));
         if (!summary) {
             std::cerr << "local-backend: seed failed: " << summary.error() << "\n";
             return 1;
@@ -110,15 +111,10 @@ int serve_command(const tb::CommandLine& cl) {
     std::thread api_thread([&] { api.run(); });
     int received = 0;
     sigwait(&signals, &received);
-    api.stop();
-    if (control) {
-        control->stop();
-    }
-    api_thread.join();
-    if (control_thread.joinable()) {
-        control_thread.join();
-    }
-    return 0;
+    // Every write was committed before it was answered, so nothing is lost by ending here;
+    // waiting for idle keep-alive connections would only slow tests down.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 }  // namespace

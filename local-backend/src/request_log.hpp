@@ -10,7 +10,7 @@ namespace tavrin::backend {
 
 // The most recent requests of the main port, for tests to inspect through the control port.
 class RequestLog {
-public:
+  public:
     explicit RequestLog(std::size_t capacity = 10000) : capacity_(capacity) {}
 
     void add(Json entry);
@@ -18,7 +18,7 @@ public:
     Json matching(const Json& filter) const;
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<Json> entries_;
     std::size_t capacity_;

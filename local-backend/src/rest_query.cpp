@@ -58,7 +58,8 @@ Result<std::vector<std::string>, ApiError> parse_select(std::string_view text) {
         }
         auto name = column_name(item);
         if (!name) {
-            return Failure{parse_error("select", text, "unsupported select item: " + std::string(item))};
+            return Failure{
+                parse_error("select", text, "unsupported select item: " + std::string(item))};
         }
         items.push_back(std::move(*name));
     }
@@ -67,7 +68,7 @@ Result<std::vector<std::string>, ApiError> parse_select(std::string_view text) {
 
 // The list of an "in" filter: "(a,b,\"c,d\")"; quoted items may escape with a backslash.
 Result<std::vector<std::string>, ApiError> parse_in_list(std::string_view text,
-                                                          std::string_view whole) {
+                                                         std::string_view whole) {
     if (text.size() < 2 || text.front() != '(' || text.back() != ')') {
         return Failure{parse_error("filter", whole)};
     }

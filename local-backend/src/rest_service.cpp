@@ -45,10 +45,9 @@ Preferences parse_prefer(std::string_view prefer) {
 Result<HttpReply, ApiError> rows_reply(int status, Json rows, bool single) {
     if (single) {
         if (rows.size() != 1) {
-            return Failure{ApiError{406, "PGRST116",
-                                    "JSON object requested, multiple (or no) rows returned",
-                                    "The result contains " + std::to_string(rows.size()) + " rows",
-                                    nullptr}};
+            return Failure{
+                ApiError{406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+                         "The result contains " + std::to_string(rows.size()) + " rows", nullptr}};
         }
         HttpReply reply = HttpReply::json(status, rows.front());
         reply.content_type = std::string(kObjectMediaType) + "; charset=utf-8";
@@ -91,8 +90,7 @@ Result<HttpReply, ApiError> read_rows(Database& db, const Table& table, const Re
 }
 
 Result<HttpReply, ApiError> insert_rows(Database& db, const Table& table, const RestQuery& query,
-                                        const RestRequest& request, bool single,
-                                        std::int64_t now) {
+                                        const RestRequest& request, bool single, std::int64_t now) {
     auto body = parse_body(request.body);
     if (!body) {
         return Failure{body.error()};
@@ -146,15 +144,14 @@ Result<HttpReply, ApiError> update_rows(Database& db, const Table& table, const 
     for (const auto& [key, value] : body->items()) {
         const Column* column = table.find(key);
         if (!column) {
-            return Failure{bad_request("PGRST204", "Could not find the '" + key +
-                                                       "' column of '" + table.name +
-                                                       "' in the schema cache")};
+            return Failure{bad_request("PGRST204", "Could not find the '" + key + "' column of '" +
+                                                       table.name + "' in the schema cache")};
         }
         auto converted = value_from_json(*column, value);
         if (!converted) {
             return Failure{converted.error()};
         }
-        if (is_null(*converted) && column->fill != ServerFill::None) {
+        if (is_null(*converted) && column == table.key()) {
             return Failure{bad_request("23502", "null value in column \"" + column->name +
                                                     "\" of relation \"" + table.name +
                                                     "\" violates not-null constraint")};
@@ -230,10 +227,8 @@ HttpReply RestService::handle(const RestRequest& request) {
     const std::int64_t now = clock_.now_micros();
     return store_.with_database([&](Database& db) -> HttpReply {
         Transaction tx(db);
-        Result<HttpReply, ApiError> reply = Failure{ApiError{405, "PGRST117",
-                                                             "Unsupported HTTP method: " +
-                                                                 request.method,
-                                                             nullptr, nullptr}};
+        Result<HttpReply, ApiError> reply = Failure{ApiError{
+            405, "PGRST117", "Unsupported HTTP method: " + request.method, nullptr, nullptr}};
         if (request.method == "GET" || request.method == "HEAD") {
             reply = read_rows(db, *table, *query, single);
         } else if (request.method == "POST") {

@@ -21,12 +21,12 @@ struct RestRequest {
 
 // The table interface: reads, inserts and updates, each in one transaction.
 class RestService {
-public:
+  public:
     RestService(Store& store, const ServerClock& clock) : store_(store), clock_(clock) {}
 
     HttpReply handle(const RestRequest& request);
 
-private:
+  private:
     Store& store_;
     const ServerClock& clock_;
 };

@@ -11,8 +11,8 @@ namespace tavrin::backend {
 namespace {
 
 ApiError unknown_body_column(const Table& table, std::string_view column) {
-    return bad_request("PGRST204", "Could not find the '" + std::string(column) +
-                                       "' column of '" + table.name + "' in the schema cache");
+    return bad_request("PGRST204", "Could not find the '" + std::string(column) + "' column of '" +
+                                       table.name + "' in the schema cache");
 }
 
 std::string random_uuid() {
@@ -40,8 +40,8 @@ Result<SqlValue, ApiError> server_fill(Database& db, const Table& table, const C
                                        std::int64_t now_micros) {
     switch (column.fill) {
         case ServerFill::Identity: {
-            SqlStatement next{"SELECT COALESCE(MAX(" + quote_identifier(column.name) + "), 0) + 1 FROM " +
-                                  quote_identifier(table.name),
+            SqlStatement next{"SELECT COALESCE(MAX(" + quote_identifier(column.name) +
+                                  "), 0) + 1 FROM " + quote_identifier(table.name),
                               {}};
             auto rows = db.query(next);
             if (!rows) {
@@ -63,10 +63,10 @@ Result<SqlValue, ApiError> server_fill(Database& db, const Table& table, const C
 
 ApiError database_error(const Table& table, const SqlError& error) {
     if (error.is_unique_violation()) {
-        return ApiError{409, "23505",
-                        "duplicate key value violates unique constraint \"" + table.name +
-                            "_pkey\"",
-                        nullptr, nullptr};
+        return ApiError{
+            409, "23505",
+            "duplicate key value violates unique constraint \"" + table.name + "_pkey\"", nullptr,
+            nullptr};
     }
     return ApiError{500, "XX000", "database error: " + error.message, nullptr, nullptr};
 }
@@ -124,10 +124,10 @@ Result<SqlRow, ApiError> insert_row(Database& db, const Table& table, const Json
                 return Failure{value.error()};
             }
             row[i] = std::move(*value);
-            if (is_null(row[i]) && column.fill != ServerFill::None) {
-                return Failure{bad_request(
-                    "23502", "null value in column \"" + column.name + "\" of relation \"" +
-                                 table.name + "\" violates not-null constraint")};
+            if (is_null(row[i]) && &column == table.key()) {
+                return Failure{bad_request("23502", "null value in column \"" + column.name +
+                                                        "\" of relation \"" + table.name +
+                                                        "\" violates not-null constraint")};
             }
             continue;
         }

@@ -76,7 +76,8 @@ Result<SeedSummary, std::string> load_into(Database& db, const Json& seed, std::
 
 }  // namespace
 
-Result<SeedSummary, std::string> load_seed(Store& store, const Json& seed, std::int64_t now_micros) {
+Result<SeedSummary, std::string> load_seed(Store& store, const Json& seed,
+                                           std::int64_t now_micros) {
     return store.with_database([&](Database& db) -> Result<SeedSummary, std::string> {
         Transaction tx(db);
         auto summary = load_into(db, seed, now_micros);

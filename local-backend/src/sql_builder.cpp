@@ -7,13 +7,13 @@ namespace tavrin::backend {
 namespace {
 
 ApiError unknown_column(const Table& table, std::string_view column) {
-    return bad_request("42703", "column " + table.name + "." + std::string(column) +
-                                    " does not exist");
+    return bad_request("42703",
+                       "column " + table.name + "." + std::string(column) + " does not exist");
 }
 
 ApiError no_operator(const Column& column, std::string_view op) {
-    return bad_request("42883", std::string("operator does not exist: ") +
-                                    type_name(column.type) + " " + std::string(op) + " unknown");
+    return bad_request("42883", std::string("operator does not exist: ") + type_name(column.type) +
+                                    " " + std::string(op) + " unknown");
 }
 
 std::string like_to_sql_pattern(std::string pattern) {
@@ -89,8 +89,8 @@ std::string quote_identifier(std::string_view name) {
     return out;
 }
 
-Result<std::vector<const Column*>, ApiError> resolve_select(const Table& table,
-                                                            const std::vector<std::string>& select) {
+Result<std::vector<const Column*>, ApiError> resolve_select(
+    const Table& table, const std::vector<std::string>& select) {
     std::vector<const Column*> columns;
     if (select.empty()) {
         for (const auto& c : table.columns) {

@@ -10,6 +10,8 @@ namespace tavrin::backend {
 // parameter, never as part of the statement text.
 using SqlValue = std::variant<std::monostate, std::int64_t, std::string>;
 
-inline bool is_null(const SqlValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool is_null(const SqlValue& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 }  // namespace tavrin::backend

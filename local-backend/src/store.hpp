@@ -12,7 +12,7 @@ namespace tavrin::backend {
 // The one SQLite store (tables and sign-in accounts) behind a lock: every request works on it
 // inside `with_database`, one at a time.
 class Store {
-public:
+  public:
     static Result<std::unique_ptr<Store>, std::string> open(const std::string& path);
 
     template <class F>
@@ -24,7 +24,7 @@ public:
     // Empties every table and every account.
     Result<void, std::string> clear();
 
-private:
+  private:
     explicit Store(Database db) : db_(std::move(db)) {}
     std::mutex mutex_;
     Database db_;
