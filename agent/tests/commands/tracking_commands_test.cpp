@@ -98,13 +98,16 @@ TEST(TrackingCommands, StopDeletesAConfigFileLeftByAnEarlierRunAndAReadOnlyOne) 
     EXPECT_FALSE(std::filesystem::exists(fixture.config_path));
 }
 
-TEST(TrackingCommands, AStartWhoseConfigFileCannotBeWrittenStillStartsTracking) {
+TEST(TrackingCommands, ConfigFileFailuresAreIgnoredAndAFolderOfThatNameIsLeftAlone) {
     CommandFixture fixture;
     std::filesystem::create_directory(fixture.config_path);  // a folder where the file should be
     expect_null_answer(
         fixture.invoke("start_monitoring_with_credentials", {{"employeeId", "e-1"}}));
     EXPECT_TRUE(fixture.running());
     EXPECT_EQ(fixture.started->size(), 1U);
+    expect_null_answer(fixture.invoke("stop_monitoring_and_logout"));
+    EXPECT_FALSE(fixture.running());
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.config_path));
 }
 
 TEST(TrackingCommands, StartWithAnEmptyIdSetsTheFlagsAndBlocksLaterStartsUntilAPause) {
@@ -138,7 +141,7 @@ class LockstepTasks {
             {
                 std::lock_guard lock(mutex_);
                 index = tasks_.size();
-                tasks_.push_back({std::move(id), 0, false});
+                tasks_.push_back({std::move(id), 0, false, false});
             }
             threads_.emplace_back([this, index, monitoring = std::move(monitoring),
                                    stop = std::move(stop)] { run(index, *monitoring, *stop); });
@@ -154,6 +157,15 @@ class LockstepTasks {
             return std::all_of(tasks_.begin(), tasks_.end(), [this](const Task& task) {
                 return task.ended || task.seen == tick_;
             });
+        });
+    }
+
+    // Waits until every task still running is inside an iteration, waiting for its next tick.
+    void wait_until_in_iteration() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] {
+            return std::all_of(tasks_.begin(), tasks_.end(),
+                               [](const Task& task) { return task.ended || task.in_iteration; });
         });
     }
 
@@ -176,6 +188,7 @@ class LockstepTasks {
         std::string employee_id;
         int seen;
         bool ended;
+        bool in_iteration;
     };
 
     void run(std::size_t index, const std::atomic<bool>& monitoring,
@@ -183,7 +196,10 @@ class LockstepTasks {
         std::unique_lock lock(mutex_);
         while (monitoring.load() && !stop.load()) {
             const int last = tasks_[index].seen;
+            tasks_[index].in_iteration = true;
+            changed_.notify_all();
             changed_.wait(lock, [&] { return tick_ > last; });
+            tasks_[index].in_iteration = false;
             tasks_[index].seen = last + 1;
             posts_.emplace_back(last + 1, tasks_[index].employee_id);
             changed_.notify_all();
@@ -206,6 +222,7 @@ TEST(TrackingCommands, StartPauseStartLeavesExactlyOneTaskPostingUnderTheSecondI
         CommandFixture fixture(tasks.starter());
         fixture.invoke("start_monitoring_with_credentials", {{"employeeId", "e-1"}});
         tasks.tick();
+        tasks.wait_until_in_iteration();
         // Pause and start again before the first task reaches its next loop head.
         fixture.invoke("pause_monitoring");
         fixture.invoke("start_monitoring_with_credentials", {{"employeeId", "e-2"}});
@@ -213,12 +230,14 @@ TEST(TrackingCommands, StartPauseStartLeavesExactlyOneTaskPostingUnderTheSecondI
             tasks.tick();
         }
         EXPECT_EQ(tasks.ended(), (std::vector<bool>{true, false}));
-        // The first task may finish the iteration it was in (tick 2), and posts nothing after it.
+        // The first task finishes the iteration it was in (tick 2) and posts nothing after it.
+        std::vector<int> first_task_ticks;
         for (const auto& [tick, id] : tasks.posts()) {
-            if (tick > 2) {
-                EXPECT_EQ(id, "e-2") << "tick " << tick;
+            if (id == "e-1") {
+                first_task_ticks.push_back(tick);
             }
         }
+        EXPECT_EQ(first_task_ticks, (std::vector<int>{1, 2}));
         EXPECT_EQ(fixture.config_content(), R"({"employee_id":"e-2"})");
 
         fixture.invoke("stop_monitoring_and_logout");
@@ -231,6 +250,7 @@ TEST(TrackingCommands, PauseAnswersWithoutWaitingForTheTaskToEnd) {
     LockstepTasks tasks;
     CommandFixture fixture(tasks.starter());
     fixture.invoke("start_monitoring_with_credentials", {{"employeeId", "e-1"}});
+    tasks.wait_until_in_iteration();
     // No tick is given: the task is stuck in its iteration, and pause must not wait for it.
     expect_null_answer(fixture.invoke("pause_monitoring"));
     EXPECT_EQ(tasks.ended(), std::vector<bool>{false});
