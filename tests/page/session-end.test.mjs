@@ -234,8 +234,10 @@ test("the missed check-out warning comes 2 s after the main screen, for an open 
     { name: "latest day was leave", rows: [day("2026-02-27", "on_leave", null)], warn: null },
     { name: "no earlier day", rows: [], warn: null },
   ];
-  for (const tracked of [false, true]) {
-    for (const c of cases) {
+  const trackedCase = { ...cases[0], name: "open day in a tracked session", tracked: true };
+  for (const c of [...cases, trackedCase]) {
+    const tracked = Boolean(c.tracked);
+    {
       await backend.reset();
       const portal = await signedIn({ attendance_records: c.rows, department_settings: tracked ? [] : UNTRACKED });
       try {

@@ -98,6 +98,40 @@ function bridgeStubScript({ installBridge }) {
   };
 }
 
+// One Chromium (with its own fresh profile) per test process; every portal gets a fresh context,
+// so storage never leaks between portals. The browser closes shortly after the last portal does.
+let sharedBrowser = null;
+let openPortals = 0;
+let closeTimer = null;
+
+async function acquireBrowser() {
+  clearTimeout(closeTimer);
+  openPortals += 1;
+  if (!sharedBrowser) {
+    sharedBrowser = chromium.launch({
+      executablePath: process.env.TAVRIN_CHROMIUM ?? "/usr/bin/chromium",
+      headless: true,
+      args: CHROMIUM_ARGS,
+    });
+    sharedBrowser.catch(() => {
+      sharedBrowser = null;
+    });
+  }
+  return sharedBrowser;
+}
+
+function releaseBrowser() {
+  openPortals -= 1;
+  if (openPortals > 0 || !sharedBrowser) return;
+  const closing = sharedBrowser;
+  closeTimer = setTimeout(() => {
+    if (sharedBrowser !== closing || openPortals > 0) return;
+    sharedBrowser = null;
+    closing.then((browser) => browser.close()).catch(() => {});
+  }, 1000);
+}
+
+// A browser with its own user-data dir, for tests that need a persistent profile of their own.
 export async function launchChromium() {
   const userDataDir = await mkdtemp(path.join(tmpdir(), "tavrin-page-"));
   const context = await chromium.launchPersistentContext(userDataDir, {
@@ -127,8 +161,8 @@ export async function openPortal(options = {}) {
   } = options;
 
   const server = await startPageServer();
-  const browser = await launchChromium();
-  const { context } = browser;
+  const browser = await acquireBrowser();
+  const context = await browser.newContext({ viewport: WINDOW_SIZE });
 
   const answers = { get_supabase_config: { result: { url: backendUrl, key: backendKey } }, ...bridge };
   const calls = [];
@@ -141,7 +175,7 @@ export async function openPortal(options = {}) {
   });
   await context.addInitScript(bridgeStubScript, { installBridge });
 
-  const page = context.pages()[0] ?? (await context.newPage());
+  const page = await context.newPage();
   page.on("console", (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on("pageerror", (error) => pageErrors.push(error));
 
@@ -174,8 +208,9 @@ export async function openPortal(options = {}) {
       await page.goto(portal.url, { waitUntil: "domcontentloaded" });
     },
     close: async () => {
-      await browser.close();
+      await context.close().catch(() => {});
       await server.close();
+      releaseBrowser();
     },
   };
   if (goto) await portal.load();

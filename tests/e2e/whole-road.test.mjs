@@ -1,0 +1,209 @@
+// The whole road in the real program: sign in by typing into the window, track a known application,
+// sign out. Runs inside xvfb-run and dbus-run-session (see CMakeLists.txt); starts openbox itself.
+// Assertions are made in the local backend; screenshots of both screens go to TAVRIN_ARTIFACTS.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { startLocalBackend } from "../support/local-backend.mjs";
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
+const ARTIFACTS = process.env.TAVRIN_ARTIFACTS ?? path.join(repoRoot, "test-artifacts/e2e");
+// The agent is built against the local backend's default address.
+const BACKEND_PORT = 54321;
+
+const EMAIL = "road.tester@tavrin.example";
+const PASSWORD = "road-test-password";
+const EMPLOYEE_ID = "EMP900";
+const SEED = {
+  users: [{ email: EMAIL, password: PASSWORD }],
+  tables: {
+    employees: [{ id: EMPLOYEE_ID, name: "Road Tester", department: "QA", email: EMAIL }],
+    department_settings: [{ department_name: "QA", is_tracking_enabled: true }],
+    app_classifications: [
+      { process_name: "xterm", category: "development" },
+      { process_name: "firefox", category: "browsing" },
+    ],
+  },
+};
+
+// Where the page's controls sit in the fixed 660 × 560 window (the layout has no size-dependent rules).
+const EMAIL_FIELD = [330, 268];
+const SYSTEM_TAB = [342, 172];
+const SIGN_OUT_BUTTON = [330, 381];
+
+const children = [];
+let backend;
+let agentHome;
+let agent;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const todayInIndia = () => new Date().toLocaleDateString("en-CA", { timeZone: "Asia/Kolkata" });
+
+function run(command, ...args) {
+  return execFileSync(command, args, { encoding: "utf8", timeout: 20000 }).trim();
+}
+
+function start(command, args, options = {}) {
+  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
+  child.output = "";
+  child.stdout.on("data", (chunk) => (child.output += chunk));
+  child.stderr.on("data", (chunk) => (child.output += chunk));
+  children.push(child);
+  return child;
+}
+
+async function until(what, probe, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(500);
+  }
+}
+
+function windowOf(pid, title) {
+  try {
+    const found = run("xdotool", "search", "--onlyvisible", "--pid", String(pid), "--name", title);
+    return found.split("\n").filter(Boolean)[0] ?? null;
+  } catch {
+    return null; // xdotool exits 1 while nothing matches
+  }
+}
+
+function activate(window) {
+  run("xdotool", "windowactivate", "--sync", window);
+}
+
+function clickAt(window, [x, y]) {
+  run("xdotool", "mousemove", "--window", window, String(x), String(y), "click", "1");
+}
+
+function screenshot(window, name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  run("import", "-window", window, path.join(ARTIFACTS, name));
+}
+
+async function rows(table, query = {}) {
+  const params = new URLSearchParams({ select: "*", ...query });
+  const response = await fetch(`${backend.url}/rest/v1/${table}?${params}`, {
+    headers: { apikey: backend.anonKey, Authorization: `Bearer ${backend.anonKey}` },
+  });
+  assert.equal(response.status, 200, `reading ${table}`);
+  return response.json();
+}
+
+before(async () => {
+  assert.ok(existsSync(AGENT), `agent not built: ${AGENT}`);
+  start("openbox", ["--sm-disable"]);
+  await sleep(500);
+  backend = await startLocalBackend({ port: BACKEND_PORT, seed: SEED });
+
+  agentHome = mkdtempSync(path.join(tmpdir(), "tavrin-e2e-"));
+  agent = start(AGENT, [], {
+    cwd: agentHome,
+    env: {
+      ...process.env,
+      HOME: agentHome,
+      XDG_DATA_HOME: path.join(agentHome, "data"),
+      XDG_CACHE_HOME: path.join(agentHome, "cache"),
+      XDG_CONFIG_HOME: path.join(agentHome, "config"),
+    },
+  });
+});
+
+after(async () => {
+  for (const child of children.reverse()) {
+    if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+  }
+  await backend?.stop();
+  if (agent?.output) console.log(`agent output:\n${agent.output.slice(-4000)}`);
+  if (agentHome) rmSync(agentHome, { recursive: true, force: true });
+});
+
+test("sign in, track the foreground application, sign out", { timeout: 300000 }, async () => {
+  const agentWindow = await until("the agent's window", () => windowOf(agent.pid, "^Tavrin Agent$"), 30000);
+  // The page has no network traffic before sign-in; give the web view time to render.
+  await sleep(3000);
+  screenshot(agentWindow, "login-screen.png");
+
+  // Sign in as a person would: click the e-mail field, type, tab to the password, press Enter.
+  activate(agentWindow);
+  clickAt(agentWindow, EMAIL_FIELD);
+  run("xdotool", "type", "--delay", "40", EMAIL);
+  run("xdotool", "key", "Tab");
+  run("xdotool", "type", "--delay", "40", PASSWORD);
+  run("xdotool", "key", "Return");
+
+  const today = todayInIndia();
+  const [attendance] = await until(
+    "today's attendance row",
+    async () => {
+      const found = await rows("attendance_records", { employee_id: `eq.${EMPLOYEE_ID}`, date: `eq.${today}` });
+      return found.length ? found : null;
+    },
+    30000,
+  );
+  assert.equal(attendance.status, "present");
+  assert.match(attendance.check_in, /^\d\d:\d\d:\d\d/);
+  assert.equal(attendance.check_out, null);
+  assert.ok(existsSync(path.join(agentHome, "config.json")), "config.json written at start");
+  await sleep(1500);
+  screenshot(agentWindow, "main-screen.png");
+
+  // A known application in front: its activity is reported under its classification.
+  const xterm = start("xterm", ["-title", "road-test-terminal", "-e", "sleep", "600"]);
+  const terminal = await until("the terminal window", () => windowOf(xterm.pid, "road-test-terminal"), 20000);
+  activate(terminal);
+
+  const tracked = await until(
+    "raw-log rows of the terminal",
+    async () => {
+      const found = await rows("screentime_raw_logs", { employee_id: `eq.${EMPLOYEE_ID}`, process_name: "eq.xterm" });
+      return found.length ? found : null;
+    },
+    60000,
+  );
+  assert.ok(tracked.every((row) => row.duration_seconds > 0));
+
+  // A minute of terminal time reaches the daily summary.
+  const [summary] = await until(
+    "a daily summary of the terminal",
+    async () => {
+      const found = await rows("screentime_daily_summary", { employee_id: `eq.${EMPLOYEE_ID}`, app_name: "eq.xterm" });
+      return found.length && found[0].total_minutes >= 1 ? found : null;
+    },
+    150000,
+  );
+  assert.equal(summary.category, "development");
+  assert.equal(summary.date, today);
+
+  // Sign out from the System tab.
+  activate(agentWindow);
+  clickAt(agentWindow, SYSTEM_TAB);
+  await sleep(500);
+  clickAt(agentWindow, SIGN_OUT_BUTTON);
+
+  const [closed] = await until(
+    "the check-out stamp",
+    async () => {
+      const found = await rows("attendance_records", { employee_id: `eq.${EMPLOYEE_ID}`, date: `eq.${today}` });
+      return found.length && found[0].check_out ? found : null;
+    },
+    20000,
+  );
+  assert.match(closed.check_out, /^\d\d:\d\d:\d\d$/);
+  await until("config.json removed", () => !existsSync(path.join(agentHome, "config.json")), 10000);
+
+  // Tracking has stopped: no more raw-log rows arrive (a flush in flight may still land first).
+  await sleep(6000);
+  const settledCount = (await rows("screentime_raw_logs", { employee_id: `eq.${EMPLOYEE_ID}` })).length;
+  await sleep(16000);
+  assert.equal((await rows("screentime_raw_logs", { employee_id: `eq.${EMPLOYEE_ID}` })).length, settledCount);
+  screenshot(agentWindow, "after-sign-out.png");
+});
