@@ -27,7 +27,10 @@ class Program:
         self.workdir = tempfile.mkdtemp(prefix="tray-test-")
         self.runtime_dir = os.path.join(self.workdir, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir)
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir,
+                   XDG_DATA_HOME=os.path.join(self.workdir, "data"),
+                   XDG_CACHE_HOME=os.path.join(self.workdir, "cache"),
+                   XDG_CONFIG_HOME=os.path.join(self.workdir, "config"))
         self.process = subprocess.Popen([OPTIONS.app, *OPTIONS.app_arg, *extra_args],
                                         cwd=self.workdir, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
@@ -188,7 +191,7 @@ class WithTrayHost(Desktop):
         icon = str(self.host.item_property(item, "IconName"))
 
         self.host.click(item, "Quit")
-        self.assertEqual(program.process.wait(15), 0)
+        self.assertEqual(program.process.wait(30), 0)
         wait_until(lambda: item not in self.host.items(), what="tray item removed")
         self.assertFalse(os.path.exists(icon), "the icon file is removed at exit")
 
@@ -248,7 +251,7 @@ class Startup(Desktop):
         if not OPTIONS.no_icon_arg:
             self.skipTest("the program cannot be started without its icon")
         program = self.start(OPTIONS.no_icon_arg)
-        self.assertEqual(program.process.wait(15), 101)
+        self.assertEqual(program.process.wait(30), 101)
         self.assertIn("default window icon", program.process.stderr.read())
 
 

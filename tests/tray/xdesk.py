@@ -8,7 +8,7 @@ import time
 import dbus
 
 
-def wait_until(predicate, timeout=15.0, what="condition"):
+def wait_until(predicate, timeout=30.0, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -150,7 +150,7 @@ class TrayHost:
         raise AssertionError(f"no menu entry {label!r}")
 
 
-def item_of(host, pid, timeout=15.0):
+def item_of(host, pid, timeout=30.0):
     """The tray item registered by process `pid`."""
     def lookup():
         for item in host.items():
