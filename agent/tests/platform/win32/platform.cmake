@@ -5,10 +5,19 @@ tavrin_add_test(NAME win32_text_rules_test
     LIBS tavrin_platform_activity tavrin_platform_window_icon
     LABELS unit windows)
 
+# The tracking task's sampling rules (idle mark or foreground application) for Windows; the rest
+# of the tracking task needs libcurl, ICU and nlohmann-json and stays out of the cross build.
+add_library(tavrin_win32_monitor_sampling STATIC
+    ${PROJECT_SOURCE_DIR}/agent/src/monitor/activity.cpp
+    ${PROJECT_SOURCE_DIR}/agent/src/monitor/idle.cpp
+    ${PROJECT_SOURCE_DIR}/agent/src/monitor/sample_tick.cpp)
+target_link_libraries(tavrin_win32_monitor_sampling PUBLIC tavrin_platform_activity)
+tavrin_target_defaults(tavrin_win32_monitor_sampling)
+
 # Puts windows in front and synthesises input: one at a time on the shared display.
 tavrin_add_test(NAME win32_desktop_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp
-    LIBS tavrin_platform_activity
+    LIBS tavrin_win32_monitor_sampling
     LABELS window windows
     RESOURCE_LOCK wine-desktop)
 
