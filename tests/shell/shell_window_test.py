@@ -79,10 +79,14 @@ class Program:
 
 
 def windows_of(pid, timeout=60):
+    """The visible windows titled like ours whose _NET_WM_PID is `pid`."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        found = sorted(set(run_quiet('xdotool', 'search', '--onlyvisible', '--pid', str(pid),
-                                     '--name', '^' + TITLE + '$').stdout.split()))
+        named = set(run_quiet('xdotool', 'search', '--onlyvisible', '--name',
+                              '^' + TITLE + '$').stdout.split())
+        found = sorted(window for window in named
+                       if run_quiet('xprop', '-id', window, '_NET_WM_PID').stdout.strip()
+                       .endswith('= ' + str(pid)))
         if found:
             return found
         time.sleep(0.2)
