@@ -13,13 +13,8 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
 
     add_executable(tavrin-agent src/main.cpp)
     target_link_libraries(tavrin-agent PRIVATE tavrin_shell tavrin_tray tavrin_page_assets
-                          tavrin_backend_settings)
-    if(TARGET tavrin_commands)
-        target_link_libraries(tavrin-agent PRIVATE tavrin_commands)
-    else()
-        target_sources(tavrin-agent PRIVATE src/shell/fallback_command_handler.cpp)
-    endif()
+                          tavrin_commands tavrin_http tavrin_backend_settings)
     tavrin_target_defaults(tavrin-agent)
 
-    include(${CMAKE_CURRENT_SOURCE_DIR}/packaging.cmake OPTIONAL)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/packaging.cmake)
 endif()

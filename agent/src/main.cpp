@@ -3,6 +3,7 @@
 
 #include "assets/asset_table.hpp"
 #include "commands/command_handler.hpp"
+#include "monitor/http_init.hpp"
 #include "shell/application.hpp"
 #include "shell/process_setup.hpp"
 #include "shell/tray/gtk_window_control.hpp"
@@ -35,6 +36,8 @@ std::unique_ptr<tavrin::WindowControl> make_window_control(GtkWindow* window) {
 }  // namespace
 
 int main() {
+    // Before any thread exists: the HTTP library's global set-up is not thread-safe.
+    tavrin::init_http_once();
     tavrin::shell::prepare_process();
 
     tavrin::shell::ProgramParts parts{
