@@ -153,12 +153,14 @@ describe('CORS', () => {
         Origin: 'tauri://localhost',
         'Access-Control-Request-Method': 'PATCH',
         'Access-Control-Request-Headers': 'apikey,authorization,content-type,prefer,x-client-info',
+        'Access-Control-Request-Private-Network': 'true',
       },
     });
     assert.ok(res.status === 200 || res.status === 204);
     assert.equal(res.headers.get('access-control-allow-origin'), '*');
     assert.equal(res.headers.get('access-control-allow-methods'), 'GET, POST, PATCH, DELETE, OPTIONS');
     assert.equal(res.headers.get('access-control-allow-headers'), 'apikey,authorization,content-type,prefer,x-client-info');
+    assert.equal(res.headers.get('access-control-allow-private-network'), 'true');
   });
 
   test('answers carry the allow-origin header, errors included', async () => {
