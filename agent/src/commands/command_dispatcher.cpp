@@ -11,7 +11,9 @@ namespace {
 
 using Answer = Result<nlohmann::ordered_json>;
 
-Answer null_answer() { return nlohmann::ordered_json(nullptr); }
+Answer null_answer() {
+    return nlohmann::ordered_json(nullptr);
+}
 
 class CommandDispatcher : public CommandHandler {
   public:

@@ -67,6 +67,10 @@ void ConfigFile::save(std::string_view employee_id) const {
 
 void ConfigFile::remove() const {
     std::error_code error;
+    // Only a file is deleted: a folder of that name is not the config file.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path_, error))) {
+        return;
+    }
     if (std::filesystem::remove(path_, error) || !error) {
         return;
     }

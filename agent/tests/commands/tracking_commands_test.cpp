@@ -98,13 +98,16 @@ TEST(TrackingCommands, StopDeletesAConfigFileLeftByAnEarlierRunAndAReadOnlyOne) 
     EXPECT_FALSE(std::filesystem::exists(fixture.config_path));
 }
 
-TEST(TrackingCommands, AStartWhoseConfigFileCannotBeWrittenStillStartsTracking) {
+TEST(TrackingCommands, ConfigFileFailuresAreIgnoredAndAFolderOfThatNameIsLeftAlone) {
     CommandFixture fixture;
     std::filesystem::create_directory(fixture.config_path);  // a folder where the file should be
     expect_null_answer(
         fixture.invoke("start_monitoring_with_credentials", {{"employeeId", "e-1"}}));
     EXPECT_TRUE(fixture.running());
     EXPECT_EQ(fixture.started->size(), 1U);
+    expect_null_answer(fixture.invoke("stop_monitoring_and_logout"));
+    EXPECT_FALSE(fixture.running());
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.config_path));
 }
 
 TEST(TrackingCommands, StartWithAnEmptyIdSetsTheFlagsAndBlocksLaterStartsUntilAPause) {
