@@ -29,9 +29,20 @@ function invokeAgent(command, args = {}) {
   return window.__TAVRIN__.core.invoke(command, args);
 }
 
-// The workday as the backend stores it: today's date in India, "YYYY-MM-DD".
+// The workday as the backend stores it: today's date in India, "YYYY-MM-DD". Built from the
+// formatter's parts: some web views lack the "en-CA" date pattern and would give "12/17/2026".
+const INDIA_DATE_FORMAT = new Intl.DateTimeFormat("en-CA", {
+  timeZone: "Asia/Kolkata",
+  year: "numeric",
+  month: "2-digit",
+  day: "2-digit",
+});
+
 function getTodayDate() {
-  return new Date().toLocaleDateString("en-CA", { timeZone: "Asia/Kolkata" });
+  const parts = Object.fromEntries(
+    INDIA_DATE_FORMAT.formatToParts(new Date()).map((part) => [part.type, part.value]),
+  );
+  return `${parts.year}-${parts.month}-${parts.day}`;
 }
 
 // The current UTC time of day, "HH:MM:SS", as attendance rows hold it.

@@ -86,7 +86,14 @@ function clickAt(window, [x, y]) {
 
 function screenshot(window, name) {
   mkdirSync(ARTIFACTS, { recursive: true });
-  run("import", "-window", window, path.join(ARTIFACTS, name));
+  const file = path.join(ARTIFACTS, name);
+  run("import", "-window", window, file);
+  return file;
+}
+
+// The web view paints a plain background until the page is rendered; a rendered page has contrast.
+function looksRendered(file) {
+  return Number(run("convert", file, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:")) > 0.02;
 }
 
 async function rows(table, query = {}) {
@@ -122,14 +129,28 @@ after(async () => {
     if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
   }
   await backend?.stop();
-  if (agent?.output) console.log(`agent output:\n${agent.output.slice(-4000)}`);
+  console.log(`agent output:\n${agent?.output.slice(-4000) ?? ""}`);
   if (agentHome) rmSync(agentHome, { recursive: true, force: true });
 });
 
-test("sign in, track the foreground application, sign out", { timeout: 300000 }, async () => {
-  const agentWindow = await until("the agent's window", () => windowOf(agent.pid, "^Tavrin Agent$"), 30000);
-  // The page has no network traffic before sign-in; give the web view time to render.
-  await sleep(3000);
+let agentWindow = null;
+
+test("sign in, track the foreground application, sign out", { timeout: 360000 }, async () => {
+  try {
+    await wholeRoad();
+  } catch (error) {
+    if (agentWindow) screenshot(agentWindow, "failure.png");
+    const log = await backend.requests({ table: "attendance_records" }).catch(() => []);
+    console.log("attendance requests:", JSON.stringify(log.map((r) => [r.method, r.raw_query, r.body, r.status])));
+    throw error;
+  }
+});
+
+async function wholeRoad() {
+  agentWindow = await until("the agent's window", () => windowOf(agent.pid, "^Tavrin Agent$"), 30000);
+  // The page has no network traffic before sign-in: wait until the window shows it.
+  await until("the login screen", () => looksRendered(screenshot(agentWindow, "login-screen.png")), 90000);
+  await sleep(2000);
   screenshot(agentWindow, "login-screen.png");
 
   // Sign in as a person would: click the e-mail field, type, tab to the password, press Enter.
@@ -206,4 +227,4 @@ test("sign in, track the foreground application, sign out", { timeout: 300000 },
   await sleep(16000);
   assert.equal((await rows("screentime_raw_logs", { employee_id: `eq.${EMPLOYEE_ID}` })).length, settledCount);
   screenshot(agentWindow, "after-sign-out.png");
-});
+}
