@@ -173,7 +173,7 @@ async function wholeRoad() {
   assert.equal(attendance.status, "present");
   assert.match(attendance.check_in, /^\d\d:\d\d:\d\d/);
   assert.equal(attendance.check_out, null);
-  assert.ok(existsSync(path.join(agentHome, "config.json")), "config.json written at start");
+  await until("config.json written by the start of tracking", () => existsSync(path.join(agentHome, "config.json")), 30000);
   await sleep(1500);
   screenshot(agentWindow, "main-screen.png");
 

@@ -322,3 +322,24 @@ test("backend text with markup is shown as typed in the header", async () => {
   assert.equal(state.user, name);
   assert.equal(state.initial, "<");
 });
+
+test("the attendance day is the date in India: it turns at 18:30 UTC", async () => {
+  const cases = [
+    { clockTime: new Date("2026-03-01T18:29:50.000Z"), date: "2026-03-01" },
+    { clockTime: new Date("2026-03-01T18:30:00.000Z"), date: "2026-03-02" },
+  ];
+  for (const c of cases) {
+    await backend.reset();
+    await backend.seed({ users: [user(ADA.email, "auth-ada")], tables: { employees: [ADA] } });
+    const portal = await openOn(backend, { clockTime: c.clockTime });
+    try {
+      if (c.date === "2026-03-01") await portal.page.clock.pauseAt(new Date("2026-03-01T18:29:55.000Z"));
+      await signIn(portal, ADA.email);
+      await settled(portal);
+      const rows = attendanceOf(await rowsOf(backend, "attendance_records"), "emp-7");
+      assert.deepEqual(rows.map((row) => row.date), [c.date]);
+    } finally {
+      await portal.close();
+    }
+  }
+});
