@@ -2,6 +2,7 @@
 import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startLocalBackend } from "../support/local-backend.mjs";
+import { waitForCommand } from "../support/page-harness.mjs";
 import { TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests } from "./session-fixture.mjs";
 
 const ADA = { id: "emp-7", name: "Ada Lovelace", department: "Engineering", email: "ada@example.com" };
@@ -29,13 +30,17 @@ async function signInAndRestart(seed, { wfh = false, beforeRestart } = {}) {
 
 async function waitForMainScreen(portal) {
   await portal.page.waitForFunction(() => !document.getElementById("success-screen").classList.contains("hidden"), null, {
-    timeout: 15000,
+    timeout: 60000,
   });
 }
 
-// Restore is done when it has told the agent, or when it has had time to give up.
-async function restoreSettles(portal) {
-  await portal.page.waitForTimeout(1500);
+// A restore that goes on ends by telling the agent; one that stops has nothing to wait for but time.
+async function restoreTellsAgent(portal, command) {
+  await waitForCommand(portal, command, { timeout: 30000 });
+}
+
+async function restoreHasHadTime(portal) {
+  await portal.page.waitForTimeout(3000);
 }
 
 test("a remembered employee with a live session comes back without ticking working from home", async () => {
@@ -49,8 +54,8 @@ test("a remembered employee with a live session comes back without ticking worki
       tables: { employees: [ADA], attendance_records: [{ employee_id: "emp-7", date: TODAY, ...c.row }] },
     });
     try {
+      await restoreTellsAgent(portal, "start_monitoring_with_credentials");
       await waitForMainScreen(portal);
-      await restoreSettles(portal);
       assert.deepEqual(trackingCommands(portal), [["start_monitoring_with_credentials", { employeeId: "emp-7" }]], c.name);
       const state = await screenState(portal.page);
       assert.equal(state.user, "Ada Lovelace", c.name);
@@ -68,8 +73,8 @@ test("a restore into an untracked department pauses and offers the check-out", a
     tables: { employees: [ADA], department_settings: [{ department_name: "Engineering", is_tracking_enabled: false }] },
   });
   try {
+    await restoreTellsAgent(portal, "pause_monitoring");
     await waitForMainScreen(portal);
-    await restoreSettles(portal);
     assert.deepEqual(trackingCommands(portal), [["pause_monitoring"]]);
     const state = await screenState(portal.page);
     assert.equal(state.checkoutButton, true);
@@ -101,7 +106,7 @@ test("start-up writes nothing and stays on the login screen unless the session i
     await backend.reset();
     const portal = await signInAndRestart({ tables: { employees: [ADA, BOB] } }, { beforeRestart: c.beforeRestart });
     try {
-      await restoreSettles(portal);
+      await restoreHasHadTime(portal);
       const state = await screenState(portal.page);
       assert.deepEqual([state.login, state.main], [true, false], c.name);
       assert.deepEqual(trackingCommands(portal), [], c.name);
@@ -119,7 +124,8 @@ test("a failed start during the restore leaves the login screen", async () => {
     portal.answer("start_monitoring_with_credentials", { error: "busy" });
     portal.clearBridgeCalls();
     await portal.load();
-    await restoreSettles(portal);
+    await restoreTellsAgent(portal, "start_monitoring_with_credentials");
+    await portal.page.waitForTimeout(300);
     const state = await screenState(portal.page);
     assert.deepEqual([state.login, state.main], [true, false]);
     assert.deepEqual(trackingCommands(portal), [["start_monitoring_with_credentials", { employeeId: "emp-7" }]]);

@@ -2,6 +2,7 @@
 import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startLocalBackend } from "../support/local-backend.mjs";
+import { waitForCommand } from "../support/page-harness.mjs";
 import { TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests, updateRows } from "./session-fixture.mjs";
 
 const ADA = { id: "emp-7", name: "Ada Lovelace", department: "Engineering", email: "ada@example.com" };
@@ -29,6 +30,15 @@ async function signOut(portal) {
   await portal.page.click('.tab-btn[data-target="tab-settings"]');
   await portal.page.click("#signout-btn");
   await portal.page.waitForFunction(() => !document.getElementById("login-screen").classList.contains("hidden"));
+}
+
+async function earlierDaysLookedUp() {
+  for (let i = 0; i < 300; i++) {
+    const lookups = await backend.requests({ table: "attendance_records", method: "GET" });
+    if (lookups.some((request) => request.raw_query.includes("date=lt.") && request.status)) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error("the earlier days were never looked up");
 }
 
 async function rewriteToday(change) {
@@ -154,7 +164,7 @@ test("the manual check-out stamps the day and quits the program 1.5 s later", as
     await portal.page.clock.runFor(1400);
     assert.deepEqual(trackingCommands(portal), []);
     await portal.page.clock.runFor(200);
-    await portal.page.waitForTimeout(100);
+    await waitForCommand(portal, "exit_app");
     assert.deepEqual(trackingCommands(portal), [["exit_app"]]);
     // Not a sign-out: the employee stays remembered for the next start.
     assert.equal((await screenState(portal.page)).saved, "emp-7");
@@ -217,6 +227,7 @@ test("the hide button asks the agent to hide and ignores a refusal", async () =>
   try {
     portal.clearBridgeCalls();
     await portal.page.click("#hide-btn");
+    await waitForCommand(portal, "hide_window");
     await portal.page.waitForTimeout(200);
     assert.deepEqual(trackingCommands(portal), [["hide_window"]]);
     assert.deepEqual(portal.pageErrors(), []);
@@ -242,6 +253,8 @@ test("the missed check-out warning comes 2 s after the main screen, for an open 
       const portal = await signedIn({ attendance_records: c.rows, department_settings: tracked ? [] : UNTRACKED });
       try {
         const errorToasts = () => portal.page.$$eval(".toast.error .toast-message", (els) => els.map((e) => e.textContent));
+        // The warning's timer starts once the lookup of earlier days has answered.
+        if (!tracked) await earlierDaysLookedUp();
         await portal.page.waitForTimeout(300);
         assert.deepEqual(await errorToasts(), [], c.name);
         await portal.page.clock.runFor(2100);

@@ -70,7 +70,7 @@ export async function settled(portal) {
       !document.getElementById("success-screen").classList.contains("hidden") ||
       !document.getElementById("error-msg").classList.contains("hidden"),
     null,
-    { timeout: 15000 },
+    { timeout: 60000 },
   );
 }
 

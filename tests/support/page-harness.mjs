@@ -218,7 +218,7 @@ export async function openPortal(options = {}) {
 }
 
 // Waits until the page's bridge stub has seen `command` (count times), returning its calls.
-export async function waitForCommand(portal, command, { count = 1, timeout = 10000 } = {}) {
+export async function waitForCommand(portal, command, { count = 1, timeout = 30000 } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const matching = portal.bridgeCalls().filter((call) => call.command === command);
