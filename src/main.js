@@ -146,17 +146,12 @@ function mergeRowsById(firstRows, secondRows, preferSecondCopy = false) {
   return merged;
 }
 
-function isElementHidden(id) {
-  const node = document.getElementById(id);
-  return !node || node.classList.contains('hidden');
-}
-
-function showElement(id) {
+function removeHiddenClass(id) {
   const node = document.getElementById(id);
   if (node) node.classList.remove('hidden');
 }
 
-function hideElement(id) {
+function addHiddenClass(id) {
   const node = document.getElementById(id);
   if (node) node.classList.add('hidden');
 }
@@ -252,7 +247,7 @@ async function checkBroadcasts(employeeId) {
 
 function announceBroadcast(displayTitle, message) {
   showToast(`🔔 ${displayTitle}: ${message}`, 'info');
-  showElement('alerts-badge');
+  removeHiddenClass('alerts-badge');
   console.log('Broadcast received:', displayTitle);
   invokeAgentCommand('show_notification', { title: displayTitle, body: message }).catch((err) =>
     console.error('Notification invoke failed:', err),
@@ -284,7 +279,7 @@ function dismissAllAlerts(listedIds) {
 
 function showNoAlerts(list) {
   list.replaceChildren(buildElement('p', { className: 'empty-msg', text: 'No alerts found.' }));
-  hideElement('alerts-badge');
+  addHiddenClass('alerts-badge');
 }
 
 const ALERT_TITLE_COLOURS = { warning: '#F59E0B', danger: '#EF4444' };
@@ -432,7 +427,7 @@ async function checkAndHandleLeaveStatus(employeeId) {
     } catch (err) {
       console.error('pause_monitoring failed:', err);
     }
-    hideElement('manual-checkout-btn');
+    addHiddenClass('manual-checkout-btn');
     showUntrackedSessionBadge();
     showToast('Your leave has been approved. Activity tracking has been stopped.', 'info');
   } catch (err) {
@@ -672,7 +667,7 @@ async function submitLeaveRequest() {
       `${currentEmployeeName || 'Employee'} has submitted a leave request from ${startDate} to ${endDate}. Reason: ${reason}`,
     );
     showToast('Leave request submitted successfully!', 'success');
-    hideElement('leave-modal');
+    addHiddenClass('leave-modal');
     clearFieldValues(LEAVE_FIELDS);
     fetchAndDisplayLeaves(currentEmployeeId);
   } catch (err) {
@@ -719,7 +714,7 @@ async function submitOfflineTimeRequest() {
       `Employee ${employeeNameOrId()} requested ${formatOfflineHours(durationSeconds)}h manual time for ${taskName}.`,
     );
     showToast('Manual time request submitted!', 'success');
-    hideElement('manual-time-modal');
+    addHiddenClass('manual-time-modal');
     clearFieldValues(OFFLINE_FIELDS);
     fetchAndDisplayWorkLogs(currentEmployeeId);
   } catch (err) {
@@ -755,11 +750,11 @@ function attachDialog(openButtonId, dialogId, cancelButtonId, submitButtonId, fi
   const openButton = document.getElementById(openButtonId);
   const dialog = document.getElementById(dialogId);
   if (!openButton || !dialog) return;
-  openButton.addEventListener('click', () => showElement(dialogId));
+  openButton.addEventListener('click', () => removeHiddenClass(dialogId));
   const cancelButton = document.getElementById(cancelButtonId);
   if (cancelButton) {
     cancelButton.addEventListener('click', () => {
-      hideElement(dialogId);
+      addHiddenClass(dialogId);
       clearFieldValues(fieldIds);
     });
   }
