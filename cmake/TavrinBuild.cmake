@@ -20,7 +20,11 @@ if(NOT TARGET unit-tests)
     add_custom_target(unit-tests)
 endif()
 
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    include(TavrinWindowsTesting)  # GoogleTest built from source, tests run under wine
+else()
+    find_package(GTest REQUIRED)
+endif()
 
 # tavrin_add_test(NAME name SOURCES ... [LIBS ...] [LABELS unit|integration|window|browser|e2e ...]
 #                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT seconds])

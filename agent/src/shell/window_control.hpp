@@ -7,7 +7,7 @@ namespace tavrin {
 // The window operations that the tray, window-event and command handlers use.
 // Each reports whether it succeeded; the handlers ignore failures.
 class WindowControl {
-public:
+  public:
     virtual ~WindowControl() = default;
     // Makes a hidden window visible in the state it had: a minimised window stays minimised.
     virtual bool show() = 0;
@@ -21,7 +21,7 @@ public:
 
 // The application-wide operations of the shell.
 class AppControl {
-public:
+  public:
     virtual ~AppControl() = default;
     // Posts an exit request to the event loop; the process ends there with `code`.
     virtual void request_exit(int code) = 0;

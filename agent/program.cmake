@@ -1,0 +1,25 @@
+# The program: the embedded page, the executable, and its packaging.
+if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+    set(supabase_browser_build
+        ${PROJECT_SOURCE_DIR}/node_modules/@supabase/supabase-js/dist/umd/supabase.js)
+    tavrin_embed_page(
+        OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/page_assets.cpp
+        FUNCTION tavrin::assets::embedded_page_assets
+        DIR ${PROJECT_SOURCE_DIR}/src
+        EXTRA /assets/supabase.js=${supabase_browser_build}
+        HASH_OF ${CMAKE_CURRENT_SOURCE_DIR}/src/shell/bridge/core.js)
+    add_library(tavrin_page_assets STATIC ${CMAKE_CURRENT_BINARY_DIR}/page_assets.cpp)
+    target_link_libraries(tavrin_page_assets PUBLIC tavrin_assets)
+
+    add_executable(tavrin-agent src/main.cpp)
+    target_link_libraries(tavrin-agent PRIVATE tavrin_shell tavrin_page_assets
+                          tavrin_backend_settings)
+    if(TARGET tavrin_commands)
+        target_link_libraries(tavrin-agent PRIVATE tavrin_commands)
+    else()
+        target_sources(tavrin-agent PRIVATE src/shell/fallback_command_handler.cpp)
+    endif()
+    tavrin_target_defaults(tavrin-agent)
+
+    include(${CMAKE_CURRENT_SOURCE_DIR}/packaging.cmake OPTIONAL)
+endif()

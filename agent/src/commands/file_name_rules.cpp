@@ -1,0 +1,75 @@
+#include "commands/file_name_rules.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace tavrin::commands {
+namespace {
+
+constexpr std::string_view replaced_characters = "/\\*:?\"<>|";
+
+std::string ascii_lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return lower;
+}
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 name devices on Windows, also with an extension
+// ("NUL.txt") and with blanks before it ("CON .txt").
+bool is_reserved_device_name(std::string_view name) {
+    std::string_view stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') {
+        stem.remove_suffix(1);
+    }
+    const std::string lower = ascii_lower(stem);
+    if (lower == "con" || lower == "prn" || lower == "aux" || lower == "nul") {
+        return true;
+    }
+    return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) &&
+           lower[3] >= '1' && lower[3] <= '9';
+}
+
+}  // namespace
+
+std::string sanitize_file_name(std::string_view name) {
+    std::string sanitized(name);
+    for (char& c : sanitized) {
+        if (replaced_characters.find(c) != std::string_view::npos) {
+            c = '_';
+        }
+    }
+    return sanitized;
+}
+
+std::optional<std::string> file_name_refusal(std::string_view name) {
+    if (name.empty()) {
+        return "the file name is empty";
+    }
+    if (name.find_first_not_of(". ") == std::string_view::npos) {
+        return "the file name consists only of dots and blanks";
+    }
+    if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20; })) {
+        return "the file name contains a control character";
+    }
+    if (is_reserved_device_name(name)) {
+        return "the file name is a reserved device name";
+    }
+    return std::nullopt;
+}
+
+bool opens_with_default_application(std::string_view name) {
+    static constexpr std::array<std::string_view, 19> document_types = {
+        "pdf",  "txt", "csv",  "rtf", "odt", "ods",  "odp", "doc", "docx", "xls",
+        "xlsx", "ppt", "pptx", "png", "jpg", "jpeg", "gif", "bmp", "webp"};
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    const std::string extension = ascii_lower(name.substr(dot + 1));
+    return std::find(document_types.begin(), document_types.end(), extension) !=
+           document_types.end();
+}
+
+}  // namespace tavrin::commands

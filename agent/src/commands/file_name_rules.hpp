@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrin::commands {
+
+// Replaces each of / \ * : ? " < > | by "_"; every other character stays, so the name keeps
+// its length.
+std::string sanitize_file_name(std::string_view name);
+
+// Why a sanitised name cannot be saved as one plain file in the save directory (the empty name,
+// dots and blanks only, a reserved device name, a control character), or nullopt when it can.
+std::optional<std::string> file_name_refusal(std::string_view name);
+
+// Whether a saved file of this name is a document, image or text type that may be opened with
+// its default application. Anything else (programs, scripts, shortcuts, installers) is only saved.
+bool opens_with_default_application(std::string_view name);
+
+}  // namespace tavrin::commands

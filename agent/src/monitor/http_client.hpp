@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace tavrin::monitor {
+
+enum class HttpMethod { Get, Post, Patch };
+
+struct HttpHeader {
+    std::string name;
+    std::string value;
+};
+
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    std::vector<HttpHeader> headers;  // sent in this order
+    std::string body;                 // sent for POST and PATCH
+};
+
+struct HttpResponse {
+    long status = 0;  // of the final response, after redirects
+    std::string body;
+};
+
+// The task's one HTTP client; requests are sent one at a time over reused connections.
+class HttpClient {
+  public:
+    virtual ~HttpClient() = default;
+    // A failure means no response at all (name resolution, connection, TLS, proxy, too many
+    // redirects, a stalled transfer, a body that could not be read); its text describes the
+    // kind of failure, the request URL and the cause.
+    virtual Result<HttpResponse> send(const HttpRequest& request) = 0;
+};
+
+}  // namespace tavrin::monitor

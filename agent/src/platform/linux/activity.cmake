@@ -1,0 +1,12 @@
+# Foreground window and idle time from the X server (XCB: errors come back per request, so a
+# window that vanishes mid-sample cannot trip a process-wide X error handler).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TAVRIN_XCB REQUIRED IMPORTED_TARGET xcb xcb-screensaver)
+
+add_library(tavrin_platform_activity STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/utf16_limits.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/xcb_connection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/x11_foreground_sampler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/x11_idle_source.cpp)
+target_link_libraries(tavrin_platform_activity PUBLIC tavrin_common PRIVATE PkgConfig::TAVRIN_XCB)
+tavrin_target_defaults(tavrin_platform_activity)

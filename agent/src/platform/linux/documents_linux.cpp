@@ -1,0 +1,119 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include <gio/gio.h>
+
+#include "platform/documents.hpp"
+#include "platform/linux/unique_fd.hpp"
+#include "platform/linux/user_dirs.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+std::optional<std::string> environment_variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+std::optional<std::string> file_content(const std::filesystem::path& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[4096];
+    while (true) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count == 0) {
+            return content;
+        }
+        if (count < 0 && errno != EINTR) {
+            return std::nullopt;  // a folder, say
+        }
+        if (count > 0) {
+            content.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+}
+
+Result<void> write_all(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail("Failed to write file: " + system_error_text(errno));
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> downloads_candidate() {
+    return linux_desktop::download_folder(environment_variable, file_content);
+}
+
+std::filesystem::path temporary_directory() {
+    const auto tmpdir = environment_variable("TMPDIR");
+    if (tmpdir && !tmpdir->empty() && tmpdir->front() == '/') {
+        return *tmpdir;
+    }
+    return "/tmp";
+}
+
+bool entry_exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+Result<void> write_document(const std::filesystem::path& path,
+                            std::span<const std::uint8_t> bytes) {
+    // The temporary directory is shared with other users: never follow a planted link, never
+    // hang on a planted pipe, and keep a new file private to its owner.
+    UniqueFd fd(::open(path.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                       S_IRUSR | S_IWUSR));
+    if (!fd) {
+        return fail("Failed to create file: " + system_error_text(errno));
+    }
+    if (auto written = write_all(fd.get(), bytes); !written) {
+        return written;
+    }
+    // Data can still be lost at close (quota, network file systems): that is a failed write.
+    if (::close(fd.release()) != 0) {
+        return fail("Failed to write file: " + system_error_text(errno));
+    }
+    return {};
+}
+
+std::string system_error_text(int code) {
+    char buffer[256];
+    // The GNU strerror_r returns the message, which may or may not live in `buffer`.
+    const char* message = strerror_r(code, buffer, sizeof buffer);
+    return std::string(message) + " (os error " + std::to_string(code) + ")";
+}
+
+void open_with_default_application(const std::filesystem::path& path) {
+    // The handler is chosen by the file's name alone, never by sniffing its content, and is
+    // started directly with the path as one argument: no shell sees it.
+    g_autofree gchar* content_type =
+        g_content_type_guess(path.filename().c_str(), nullptr, 0, nullptr);
+    g_autoptr(GAppInfo) handler = g_app_info_get_default_for_type(content_type, FALSE);
+    if (!handler) {
+        return;
+    }
+    g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+    GList files = {file, nullptr, nullptr};
+    g_app_info_launch(handler, &files, nullptr, nullptr);
+}
+
+}  // namespace tavrin::platform

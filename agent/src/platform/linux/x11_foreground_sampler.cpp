@@ -1,0 +1,101 @@
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/foreground_sampler.hpp"
+#include "platform/linux/utf16_limits.hpp"
+#include "platform/linux/xcb_connection.hpp"
+
+namespace tavrin {
+namespace {
+
+// The Windows buffers: 512 units for the title (511 kept), 260 for the image path (259 fit).
+constexpr std::size_t kMaxTitleUnits = 511;
+constexpr std::size_t kMaxPathUnits = 259;
+
+std::string latin1_to_utf8(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+class X11ForegroundSampler : public ForegroundSampler {
+  public:
+    std::optional<ForegroundSample> sample() override {
+        auto active_window_atom = x_.atom("_NET_ACTIVE_WINDOW");
+        auto pid_atom = x_.atom("_NET_WM_PID");
+        if (!active_window_atom || !pid_atom) {
+            return std::nullopt;
+        }
+        auto window = x_.property_u32(x_.root(), *active_window_atom, XCB_ATOM_WINDOW);
+        if (!window || *window == XCB_NONE) {
+            return std::nullopt;
+        }
+        std::string title = window_title(*window);
+        auto pid = x_.property_u32(*window, *pid_atom, XCB_ATOM_CARDINAL);
+        if (!pid || *pid == 0) {
+            return std::nullopt;
+        }
+        auto image = image_file_name(static_cast<pid_t>(*pid));
+        if (!image) {
+            return std::nullopt;
+        }
+        return ForegroundSample{std::move(*image), std::move(title)};
+    }
+
+  private:
+    // _NET_WM_NAME (UTF-8), else WM_NAME; no readable title is the empty title.
+    std::string window_title(xcb_window_t window) {
+        std::string title;
+        auto net_name = x_.atom("_NET_WM_NAME");
+        auto utf8_string = x_.atom("UTF8_STRING");
+        std::optional<std::string> text;
+        if (net_name && utf8_string) {
+            text = x_.property(window, *net_name, *utf8_string);
+        }
+        if (text) {
+            title = platform::to_valid_utf8(*text);
+        } else {
+            xcb_atom_t type = XCB_ATOM_NONE;
+            if (auto legacy = x_.property(window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, &type)) {
+                title = utf8_string && type == *utf8_string ? platform::to_valid_utf8(*legacy)
+                                                            : latin1_to_utf8(*legacy);
+            }
+        }
+        return platform::truncate_utf16(title, kMaxTitleUnits);
+    }
+
+    static std::optional<std::string> image_file_name(pid_t pid) {
+        const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+        char path[PATH_MAX];
+        const ssize_t length = readlink(link.c_str(), path, sizeof path);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) {
+            return std::nullopt;
+        }
+        std::string utf8 =
+            platform::to_valid_utf8(std::string_view(path, static_cast<std::size_t>(length)));
+        // A longer path does not fit the Windows buffer and fails rather than being cut.
+        if (platform::utf16_length(utf8) > kMaxPathUnits) {
+            return std::nullopt;
+        }
+        return platform::final_path_component(utf8);
+    }
+
+    platform::XcbConnection x_;
+};
+
+}  // namespace
+
+std::unique_ptr<ForegroundSampler> make_foreground_sampler() {
+    return std::make_unique<X11ForegroundSampler>();
+}
+
+}  // namespace tavrin

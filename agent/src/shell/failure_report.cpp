@@ -1,0 +1,43 @@
+#include "shell/failure_report.hpp"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace tavrin::shell {
+namespace {
+
+std::string current_thread_name() {
+    if (static_cast<pid_t>(syscall(SYS_gettid)) == getpid()) {
+        return "main";
+    }
+    char name[32] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0') {
+        return "<unnamed>";
+    }
+    return name;
+}
+
+}  // namespace
+
+void write_failure_report(std::string_view message, std::source_location where) {
+    std::string file = where.file_name();
+    if (const auto agent = file.rfind("agent/src/"); agent != std::string::npos) {
+        file = file.substr(agent);
+    }
+    const std::string report = "thread '" + current_thread_name() + "' failed at " + file + ":" +
+                               std::to_string(where.line()) + ":\n" + std::string(message) + "\n";
+    std::fwrite(report.data(), 1, report.size(), stderr);
+    std::fflush(stderr);
+}
+
+void fail_fatally(std::string_view message, std::source_location where) {
+    write_failure_report(message, where);
+    std::fflush(stdout);
+    _exit(startup_failure_exit_code);
+}
+
+}  // namespace tavrin::shell

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <source_location>
+#include <string_view>
+
+namespace tavrin::shell {
+
+inline constexpr int startup_failure_exit_code = 101;
+
+// Writes a failure report to standard error: the thread, the source location, the message.
+void write_failure_report(std::string_view message,
+                          std::source_location where = std::source_location::current());
+
+// Writes the report and ends the process with exit code 101, without running any more of the
+// program (a tracking task may still be running).
+[[noreturn]] void fail_fatally(std::string_view message,
+                               std::source_location where = std::source_location::current());
+
+}  // namespace tavrin::shell

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tavrin {
+
+// An image as 8-bit RGBA pixels, rows top to bottom (width * height * 4 bytes).
+struct RgbaImage {
+    std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+};
+
+}  // namespace tavrin

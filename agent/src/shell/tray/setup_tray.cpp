@@ -1,0 +1,66 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/tray/tray.hpp"
+#include "shell/tray/tray_events.hpp"
+#include "shell/tray/tray_icon_parts.hpp"
+
+namespace tavrin {
+namespace {
+
+constexpr const char* kIndicatorId = "tavrin-agent";
+
+// The menu item's id travels with the item, so one handler serves both.
+void on_item_activate(GtkMenuItem* item, gpointer data) {
+    auto* parts = static_cast<TrayIcon::Parts*>(data);
+    const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "tavrin-menu-id"));
+    on_tray_menu_event(*parts->app, MenuEvent{id != nullptr ? id : ""});
+}
+
+GtkWidget* make_item(const char* id, const char* text, TrayIcon::Parts& parts) {
+    GtkWidget* item = gtk_menu_item_new_with_label(text);
+    g_object_set_data(G_OBJECT(item), "tavrin-menu-id", const_cast<char*>(id));
+    g_signal_connect(item, "activate", G_CALLBACK(on_item_activate), &parts);
+    return item;
+}
+
+[[noreturn]] void end_without_icon() {
+    std::fputs("thread 'main' failed at setup_tray: the application has no default window icon\n",
+               stderr);
+    std::fflush(stderr);
+    std::exit(101);
+}
+
+}  // namespace
+
+Result<TrayIcon> setup_tray(AppControl& app, const std::optional<RgbaImage>& default_window_icon) {
+    auto parts = std::make_unique<TrayIcon::Parts>(app);
+
+    GtkWidget* quit = make_item(kQuitMenuId, "Quit", *parts);
+    GtkWidget* show = make_item(kShowMenuId, "Show", *parts);
+    parts->menu = GTK_WIDGET(g_object_ref_sink(gtk_menu_new()));
+    gtk_menu_shell_append(GTK_MENU_SHELL(parts->menu), show);
+    gtk_menu_shell_append(GTK_MENU_SHELL(parts->menu), quit);
+    gtk_widget_show_all(parts->menu);
+
+    if (!default_window_icon) {
+        end_without_icon();
+    }
+    auto icon_file = IconFile::write(*default_window_icon);
+    if (!icon_file) {
+        return fail(icon_file.error());
+    }
+    parts->icon_file.emplace(std::move(*icon_file));
+
+    // The icon is given by its file path; no tooltip and no title, as hovering shows no text.
+    parts->indicator = app_indicator_new(kIndicatorId, parts->icon_file->path().c_str(),
+                                         APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    if (parts->indicator == nullptr) {
+        return fail("cannot create the tray icon");
+    }
+    app_indicator_set_menu(parts->indicator, GTK_MENU(parts->menu));
+    app_indicator_set_status(parts->indicator, APP_INDICATOR_STATUS_ACTIVE);
+    return TrayIcon(std::move(parts));
+}
+
+}  // namespace tavrin

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "command_fakes.hpp"
+#include "commands/document_saver.hpp"
+#include "commands/file_name_rules.hpp"
+
+namespace tavrin::commands {
+namespace {
+
+using nlohmann::json;
+using testing::CommandFixture;
+
+TEST(FileNameRules, SanitizingReplacesTheNineSeparatorAndWildcardCharactersOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a/b:c?.txt", "a_b_c_.txt"},
+        {R"(/\*:?"<>|)", "_________"},
+        {"..//..", "..__.."},
+        {"report (final) #2; v1.0!.pdf", "report (final) #2; v1.0!.pdf"},
+        {" leading and trailing. ", " leading and trailing. "},
+        {"tab\there", "tab\there"},
+        {"Größe€.pdf", "Größe€.pdf"},
+        {"", ""},
+    };
+    for (const auto& [name, sanitized] : cases) {
+        EXPECT_EQ(sanitize_file_name(name), sanitized) << name;
+    }
+}
+
+TEST(FileNameRules, NamesThatCannotBeAPlainFileAreRefused) {
+    for (std::string_view name :
+         std::initializer_list<std::string_view>{"",
+                                                 ".",
+                                                 "..",
+                                                 "...",
+                                                 " ",
+                                                 " . ",
+                                                 "NUL.txt",
+                                                 "nul",
+                                                 "Con",
+                                                 "prn.tar.gz",
+                                                 "AUX",
+                                                 "com1",
+                                                 "COM9.pdf",
+                                                 "lpt1",
+                                                 "LPT5.doc",
+                                                 "CON .txt",
+                                                 "line\nfeed.pdf",
+                                                 "tab\t.pdf",
+                                                 "cr\r",
+                                                 std::string_view("nul\0byte", 8),
+                                                 "\x1f"}) {
+        EXPECT_TRUE(file_name_refusal(name).has_value()) << name;
+    }
+    for (std::string_view name : {"a.pdf", ".hidden", "..x", "COM0", "COM10", "LPT", "CONSOLE.txt",
+                                  "nul_.txt", "xnul", "a.nul", "com1x.pdf", "del\x7f.txt"}) {
+        EXPECT_FALSE(file_name_refusal(name).has_value()) << name;
+    }
+}
+
+TEST(FileNameRules, OnlyDocumentImageAndTextTypesAreOpened) {
+    for (std::string_view name :
+         {"a.pdf", "a.PDF", "notes.txt", "t.csv", "r.rtf",  "w.odt",  "s.ods",
+          "p.odp", "d.doc", "d.docx",    "x.xls", "x.xlsx", "p.ppt",  "p.pptx",
+          "i.png", "i.jpg", "i.JPEG",    "g.gif", "b.bmp",  "w.webp", "archive.tar.pdf"}) {
+        EXPECT_TRUE(opens_with_default_application(name)) << name;
+    }
+    for (std::string_view name :
+         {"setup.exe", "run.sh",    "x.desktop", "link.lnk", "a.bat",      "a.cmd", "a.ps1",
+          "p.msi",     "a.jar",     "a.py",      "a.html",   "a.svg",      "a.js",  "noextension",
+          "pdf",       "a.pdf.exe", "a.pdf ",    "a.",       "a.appimage", "a.deb"}) {
+        EXPECT_FALSE(opens_with_default_application(name)) << name;
+    }
+}
+
+TEST(SaveDirectory, CandidateWhenAnythingIsThereElseTheTemporaryDirectory) {
+    const std::filesystem::path temp = "/tmp";
+    EXPECT_EQ(choose_save_directory("/home/u/Downloads", true, temp), "/home/u/Downloads");
+    EXPECT_EQ(choose_save_directory("/home/u/Downloads", false, temp), temp);
+    EXPECT_EQ(choose_save_directory(std::nullopt, false, temp), temp);
+}
+
+struct Saved {
+    std::optional<Result<nlohmann::ordered_json>> answer;
+    std::shared_ptr<testing::FakeDocuments::Record> documents;
+};
+
+Saved save(std::string_view filename, json bytes,
+           std::function<void(testing::FakeDocuments::Record&)> arrange = {}) {
+    CommandFixture fixture;
+    if (arrange) {
+        arrange(*fixture.documents);
+    }
+    auto answer = fixture.invoke("save_and_open_document",
+                                 {{"filename", filename}, {"bytes", std::move(bytes)}});
+    return {std::move(answer), fixture.documents};
+}
+
+TEST(SaveAndOpenDocument, SavesTheSanitisedNameInTheDownloadsFolderAndOpensIt) {
+    auto [answer, documents] = save("a/b:c?.pdf", json::array({37, 80, 68, 70, 0, 255}));
+    ASSERT_TRUE(answer && answer->ok()) << answer->error();
+    EXPECT_EQ(answer->value(), "/home/u/Downloads/a_b_c_.pdf");
+    ASSERT_EQ(documents->written.size(), 1U);
+    EXPECT_EQ(documents->written.begin()->first, "/home/u/Downloads/a_b_c_.pdf");
+    EXPECT_EQ(documents->written.begin()->second,
+              (std::vector<std::uint8_t>{37, 80, 68, 70, 0, 255}));
+    EXPECT_EQ(documents->opened,
+              std::vector<std::filesystem::path>{"/home/u/Downloads/a_b_c_.pdf"});
+}
+
+TEST(SaveAndOpenDocument, FallsBackToTheTemporaryDirectory) {
+    for (auto arrange : std::vector<std::function<void(testing::FakeDocuments::Record&)>>{
+             [](auto& record) { record.candidate.reset(); },
+             [](auto& record) { record.existing.clear(); }}) {
+        auto [answer, documents] = save("notes.txt", json::array(), arrange);
+        ASSERT_TRUE(answer && answer->ok());
+        EXPECT_EQ(answer->value(), "/tmp/notes.txt");
+        EXPECT_EQ(documents->written.count("/tmp/notes.txt"), 1U);  // empty, but written
+    }
+}
+
+TEST(SaveAndOpenDocument, ProgramsAndScriptsAreSavedButNotOpened) {
+    for (std::string_view name : {"setup.exe", "run.sh", "evil.desktop", "x.lnk"}) {
+        auto [answer, documents] = save(name, json::array({1, 2}));
+        ASSERT_TRUE(answer && answer->ok()) << name;
+        EXPECT_EQ(documents->written.size(), 1U) << name;
+        EXPECT_TRUE(documents->opened.empty()) << name;
+    }
+}
+
+TEST(SaveAndOpenDocument, RefusedNamesAnswerTheCreateErrorAndTouchNothing) {
+    for (std::string_view name : {"", "..", ".", "NUL.txt", "com3", "a\nb.pdf"}) {
+        auto [answer, documents] = save(name, json::array({1}));
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_FALSE(answer->ok()) << name;
+        EXPECT_TRUE(answer->error().starts_with("Failed to create file: ")) << answer->error();
+        EXPECT_GT(answer->error().size(), std::string("Failed to create file: ").size());
+        EXPECT_TRUE(documents->written.empty());
+        EXPECT_TRUE(documents->opened.empty());
+    }
+    // ".." becomes nothing else: the separators of "../x" are replaced, so it stays inside.
+    auto [answer, documents] = save("../x.pdf", json::array());
+    ASSERT_TRUE(answer && answer->ok());
+    EXPECT_EQ(answer->value(), "/home/u/Downloads/.._x.pdf");
+}
+
+}  // namespace
+}  // namespace tavrin::commands

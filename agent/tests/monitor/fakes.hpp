@@ -1,0 +1,98 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor/clock.hpp"
+#include "monitor/http_client.hpp"
+#include "monitor/status_lines.hpp"
+#include "platform/foreground_sampler.hpp"
+#include "platform/idle_source.hpp"
+
+namespace tavrin::monitor::testing {
+
+// Records every request; answers with `respond` (by default 201 with an empty body, and an
+// empty JSON array for GETs).
+class FakeHttp : public HttpClient {
+  public:
+    std::vector<HttpRequest> requests;
+    std::function<Result<HttpResponse>(const HttpRequest&)> respond;
+
+    Result<HttpResponse> send(const HttpRequest& request) override {
+        requests.push_back(request);
+        if (respond) {
+            return respond(request);
+        }
+        if (request.method == HttpMethod::Get) {
+            return HttpResponse{200, "[]"};
+        }
+        return HttpResponse{201, ""};
+    }
+
+    std::vector<HttpRequest> with_url_containing(const std::string& part) const {
+        std::vector<HttpRequest> found;
+        for (const auto& r : requests) {
+            if (r.url.find(part) != std::string::npos) {
+                found.push_back(r);
+            }
+        }
+        return found;
+    }
+};
+
+class FakeSampler : public ForegroundSampler {
+  public:
+    std::optional<ForegroundSample> current;
+    int calls = 0;
+    std::optional<ForegroundSample> sample() override {
+        ++calls;
+        return current;
+    }
+};
+
+class FakeIdle : public IdleSource {
+  public:
+    std::optional<InputTicks> current = InputTicks{1000, 2000};
+    std::optional<InputTicks> read() override { return current; }
+};
+
+class FakeWallClock : public WallClock {
+  public:
+    std::int64_t seconds = 1'765'929'600;  // 2025-12-17 00:00:00 UTC
+    std::int64_t unix_seconds() override { return seconds; }
+};
+
+class RecordingSink : public StatusSink {
+  public:
+    void write_line(std::string_view line) override {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(line);
+    }
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Runs `on_wait` (if any) at each wait, then returns at once.
+class FakeTimer : public TickTimer {
+  public:
+    std::function<void(int)> on_wait;
+    int waits = 0;
+    void wait_next_tick() override {
+        ++waits;
+        if (on_wait) {
+            on_wait(waits);
+        }
+    }
+};
+
+}  // namespace tavrin::monitor::testing

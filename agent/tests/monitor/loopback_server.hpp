@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tavrin::monitor::testing {
+
+// One request as it arrived on the wire.
+struct CapturedRequest {
+    std::string method;
+    std::string target;                                        // path and query
+    std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
+    std::string body;
+};
+
+struct Reply {
+    enum class Kind { Answer, Stall, Drop };
+    Kind kind = Kind::Answer;
+    int status = 200;
+    std::string reason = "OK";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+// A tiny HTTP/1.1 server on 127.0.0.1 that records requests byte for byte and answers what
+// the test's handler says: any status, a stalled connection, or a dropped one.
+class LoopbackServer {
+  public:
+    explicit LoopbackServer(std::function<Reply(const CapturedRequest&)> handler);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    std::string base_url() const;
+    std::vector<CapturedRequest> requests() const;
+    int connections() const { return connections_.load(); }
+
+  private:
+    void accept_loop();
+    void serve(int fd);
+    bool wait_readable(int fd);
+
+    std::function<Reply(const CapturedRequest&)> handler_;
+    int listen_fd_ = -1;
+    int stop_pipe_[2] = {-1, -1};
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    mutable std::mutex mutex_;
+    std::vector<CapturedRequest> requests_;
+    std::vector<std::thread> threads_;
+    std::thread acceptor_;
+};
+
+}  // namespace tavrin::monitor::testing

@@ -1,0 +1,130 @@
+// Runs against the real (wine) desktop: a window of this test is put in front and sampled, and
+// synthesised input moves the last-input time.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/foreground_sampler.hpp"
+#include "platform/idle_source.hpp"
+
+namespace tavrin {
+namespace {
+
+class TestWindow {
+  public:
+    explicit TestWindow(const wchar_t* title) {
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = L"TavrinSamplerTestWindow";
+        RegisterClassW(&window_class);  // fails harmlessly when already registered
+        window_ = CreateWindowExW(0, window_class.lpszClassName, title, WS_OVERLAPPEDWINDOW, 40, 40,
+                                  320, 200, nullptr, nullptr, window_class.hInstance, nullptr);
+        ShowWindow(window_, SW_SHOWNORMAL);
+        SetForegroundWindow(window_);
+        pump_messages();
+    }
+    ~TestWindow() { DestroyWindow(window_); }
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    HWND handle() const { return window_; }
+
+    // Lets the window manager settle: waits until this window is in front (or gives up).
+    bool bring_to_front() {
+        for (int attempt = 0; attempt < 200 && GetForegroundWindow() != window_; ++attempt) {
+            SetForegroundWindow(window_);
+            pump_messages();
+            Sleep(25);
+        }
+        return GetForegroundWindow() == window_;
+    }
+
+  private:
+    static void pump_messages() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    HWND window_ = nullptr;
+};
+
+std::string own_executable_name() {
+    wchar_t path[MAX_PATH]{};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring text(path, length);
+    text = text.substr(text.find_last_of(L"\\/") + 1);
+    return std::string(text.begin(), text.end());  // the test's own name is plain ASCII
+}
+
+TEST(ForegroundSampler, SamplesTheProcessAndNonAsciiTitleOfTheWindowInFront) {
+    TestWindow window(L"Gr\u00fc\u00dfe \u2013 \u65e5\u672c\u8a9e \U0001F600");
+    ASSERT_TRUE(window.bring_to_front());
+
+    const auto sample = make_foreground_sampler()->sample();
+
+    ASSERT_TRUE(sample.has_value());
+    EXPECT_EQ(sample->window_title,
+              "Gr\xc3\xbc\xc3\x9f"
+              "e \xe2\x80\x93 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xf0\x9f\x98\x80");
+    EXPECT_EQ(sample->process_name, own_executable_name());
+}
+
+TEST(ForegroundSampler, AWindowWithoutTitleGivesTheEmptyTitle) {
+    TestWindow window(L"");
+    ASSERT_TRUE(window.bring_to_front());
+
+    const auto sample = make_foreground_sampler()->sample();
+
+    ASSERT_TRUE(sample.has_value());
+    EXPECT_EQ(sample->window_title, "");
+    EXPECT_EQ(sample->process_name, own_executable_name());
+}
+
+TEST(ForegroundSampler, ATitleLongerThanTheBufferIsCutAt511Units) {
+    const std::wstring long_title(700, L'\u00e9');
+    TestWindow window(long_title.c_str());
+    ASSERT_TRUE(window.bring_to_front());
+
+    const auto sample = make_foreground_sampler()->sample();
+
+    ASSERT_TRUE(sample.has_value());
+    std::string expected;
+    for (int i = 0; i < 511; ++i) {
+        expected += "\xc3\xa9";
+    }
+    EXPECT_EQ(sample->window_title, expected);
+}
+
+TEST(IdleSource, SynthesisedInputMovesTheLastInputTimeToNow) {
+    const auto idle = make_idle_source();
+    const DWORD before_input = GetTickCount();
+
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = 3;
+    input.mi.dy = 3;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
+    const auto ticks = idle->read();
+
+    ASSERT_TRUE(ticks.has_value());
+    EXPECT_GE(ticks->last_input_tick, before_input);
+    EXPECT_GE(ticks->tick_count, ticks->last_input_tick);
+}
+
+TEST(IdleSource, ReadsTheSystemTickCount) {
+    const DWORD before = GetTickCount();
+    const auto ticks = make_idle_source()->read();
+    const DWORD after = GetTickCount();
+
+    ASSERT_TRUE(ticks.has_value());
+    EXPECT_GE(ticks->tick_count, before);
+    EXPECT_LE(ticks->tick_count, after);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,47 @@
+# Windows platform tests: built only in the mingw-w64 cross build, run under wine.
+
+tavrin_add_test(NAME win32_text_rules_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_rules_test.cpp
+    LIBS tavrin_platform_activity tavrin_platform_window_icon
+    LABELS unit windows)
+
+# Puts windows in front and synthesises input: one at a time on the shared display.
+tavrin_add_test(NAME win32_desktop_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp
+    LIBS tavrin_platform_activity
+    LABELS window windows
+    RESOURCE_LOCK wine-desktop)
+
+tavrin_add_test(NAME win32_documents_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/documents_test.cpp
+    LIBS tavrin_platform_documents
+    LABELS integration windows)
+
+add_executable(win32_open_probe ${CMAKE_CURRENT_LIST_DIR}/open_probe.cpp)
+target_link_libraries(win32_open_probe PRIVATE tavrin_win32_base shell32)
+tavrin_target_defaults(win32_open_probe)
+tavrin_add_test(NAME win32_open_document_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/open_document_test.cpp
+    LIBS tavrin_platform_documents advapi32
+    LABELS integration windows
+    RESOURCE_LOCK wine-desktop)
+target_compile_definitions(win32_open_document_test PRIVATE
+    TAVRIN_OPEN_PROBE="$<TARGET_FILE:win32_open_probe>")
+add_dependencies(win32_open_document_test win32_open_probe)
+
+tavrin_add_test(NAME win32_resources_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp ${CMAKE_CURRENT_LIST_DIR}/resource_file.cpp
+    LIBS tavrin_common
+    LABELS unit windows)
+target_compile_definitions(win32_resources_test PRIVATE
+    TAVRIN_RESOURCE_FILE="${TAVRIN_RESOURCE_FILE}")
+add_dependencies(win32_resources_test tavrin_resource_file)
+
+tavrin_add_test(NAME win32_window_icon_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_icon_test.cpp
+    LIBS tavrin_platform_window_icon tavrin_resources
+    LABELS window windows)
+tavrin_add_test(NAME win32_window_icon_missing_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_icon_missing_test.cpp
+    LIBS tavrin_platform_window_icon
+    LABELS window windows)

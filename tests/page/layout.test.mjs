@@ -1,0 +1,146 @@
+// The portal's markup at load, the toast column and the tab switch.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { openPortal } from "../support/page-harness.mjs";
+
+let portal;
+before(async () => {
+  portal = await openPortal({ clockTime: new Date("2026-03-02T06:00:00Z") });
+});
+after(async () => portal?.close());
+
+test("at load only the login screen shows, with the Tasks tab selected", async () => {
+  const state = await portal.page.evaluate(() => {
+    const hidden = (id) => document.getElementById(id).classList.contains("hidden");
+    return {
+      title: document.title,
+      lang: document.documentElement.lang,
+      loginHidden: hidden("login-screen"),
+      mainHidden: hidden("success-screen"),
+      dialogsHidden: ["extension-modal", "leave-modal", "manual-time-modal"].map(hidden),
+      errorHidden: hidden("error-msg"),
+      checkoutHidden: hidden("manual-checkout-btn"),
+      alertsDotHidden: hidden("alerts-badge"),
+      loginButton: document.getElementById("login-btn").textContent.trim(),
+      tabs: [...document.querySelectorAll(".tab-btn")].map((b) => [b.textContent.trim(), b.dataset.target, b.className]),
+      panes: [...document.querySelectorAll(".tab-pane")].map((p) => [p.id, p.className]),
+      badge: document.getElementById("session-status-badge").textContent,
+      initial: document.getElementById("avatar-initial").textContent,
+      user: document.getElementById("connected-user-text").textContent,
+      lists: ["projects-list", "docs-list", "work-logs-list", "notifications-list", "leave-history-list"].map(
+        (id) => document.getElementById(id).innerHTML,
+      ),
+      wfhChecked: document.getElementById("wfh-checkbox").checked,
+    };
+  });
+  assert.equal(state.title, "Tavrin Agent");
+  assert.equal(state.lang, "en");
+  assert.deepEqual(
+    [state.loginHidden, state.mainHidden, state.errorHidden, state.checkoutHidden, state.alertsDotHidden],
+    [false, true, true, true, true],
+  );
+  assert.deepEqual(state.dialogsHidden, [true, true, true]);
+  assert.equal(state.loginButton, "Connect Securely");
+  assert.deepEqual(state.tabs, [
+    ["Tasks", "tab-tasks", "tab-btn active"],
+    ["Documents", "tab-docs", "tab-btn"],
+    ["Report Issue", "tab-report", "tab-btn"],
+    ["System", "tab-settings", "tab-btn"],
+    ["Work Logs", "tab-logs", "tab-btn"],
+    ["Alerts", "tab-notifications", "tab-btn"],
+    ["Leave", "tab-leave", "tab-btn"],
+  ]);
+  assert.deepEqual(state.panes, [
+    ["tab-tasks", "tab-pane active fade-in"],
+    ["tab-docs", "tab-pane hidden"],
+    ["tab-report", "tab-pane hidden"],
+    ["tab-settings", "tab-pane hidden"],
+    ["tab-logs", "tab-pane hidden"],
+    ["tab-notifications", "tab-pane hidden"],
+    ["tab-leave", "tab-pane hidden"],
+  ]);
+  assert.equal(state.badge, " Active Session");
+  assert.deepEqual([state.initial, state.user, state.wfhChecked], ["U", "User", false]);
+  assert.deepEqual(state.lists, [
+    '<div class="loading-state">Syncing tasks...</div>',
+    '<div class="loading-state">Loading documents...</div>',
+    '<div class="loading-state">Loading logs...</div>',
+    '<p class="empty-msg">No notifications found.</p>',
+    '<p class="loading-docs">Loading history...</p>',
+  ]);
+  assert.deepEqual(portal.pageErrors(), []);
+  assert.deepEqual(portal.commands(), ["get_supabase_config"]);
+});
+
+test("the page fits the fixed window and never scrolls", async () => {
+  const box = await portal.page.evaluate(() => {
+    const panel = document.querySelector("main.container").getBoundingClientRect();
+    return {
+      width: panel.width,
+      left: panel.left,
+      overflow: getComputedStyle(document.body).overflow,
+      font: getComputedStyle(document.body).fontFamily,
+    };
+  });
+  assert.equal(box.width, 400);
+  assert.equal(box.left, (660 - 400) / 2);
+  assert.equal(box.overflow, "hidden");
+  assert.match(box.font, /^Inter,/);
+});
+
+test("toasts stack in raising order, show markup as text, and each leaves 3 s after its own start", async () => {
+  const { page } = portal;
+  const toasts = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll("#toast-container .toast")].map((t) => ({
+        className: t.className,
+        icon: t.querySelector(".toast-icon").textContent,
+        message: t.querySelector(".toast-message").textContent,
+        bold: t.querySelectorAll("b, img").length,
+      })),
+    );
+
+  await page.evaluate(() => window.showToast("<b>bold</b><img src=x onerror=alert(1)>", "success"));
+  await page.clock.runFor(1000);
+  await page.evaluate(() => {
+    window.showToast("Failed", "error");
+    window.showToast("plain");
+    window.showToast("odd", "warning");
+  });
+  assert.deepEqual(await toasts(), [
+    { className: "toast success", icon: "✅", message: "<b>bold</b><img src=x onerror=alert(1)>", bold: 0 },
+    { className: "toast error", icon: "❌", message: "Failed", bold: 0 },
+    { className: "toast info", icon: "🔔", message: "plain", bold: 0 },
+    { className: "toast warning", icon: "🔔", message: "odd", bold: 0 },
+  ]);
+
+  await page.clock.runFor(2000); // the first toast is 3 s old
+  assert.deepEqual((await toasts()).map((t) => t.message), ["Failed", "plain", "odd"]);
+  await page.clock.runFor(1000);
+  assert.deepEqual(await toasts(), []);
+});
+
+test("a toast lies beneath an open dialog", async () => {
+  const [toastLayer, dialogLayer] = await portal.page.evaluate(() => [
+    getComputedStyle(document.getElementById("toast-container")).zIndex,
+    getComputedStyle(document.getElementById("leave-modal")).zIndex,
+  ]);
+  assert.deepEqual([toastLayer, dialogLayer], ["9999", "10000"]);
+});
+
+test("the tab switch shows exactly the chosen panel, also when an icon inside the button is clicked", async () => {
+  const { page } = portal;
+  const selection = () =>
+    page.evaluate(() => ({
+      buttons: [...document.querySelectorAll(".tab-btn.active")].map((b) => b.dataset.target),
+      shown: [...document.querySelectorAll(".tab-pane")].filter((p) => !p.classList.contains("hidden")).map((p) => p.id),
+      active: [...document.querySelectorAll(".tab-pane.active")].map((p) => p.id),
+    }));
+  // The main screen is hidden at load; reveal it so the buttons can be clicked like a user would.
+  await page.evaluate(() => document.getElementById("success-screen").classList.remove("hidden"));
+  for (const target of ["tab-docs", "tab-settings", "tab-notifications", "tab-tasks"]) {
+    await page.click(`.tab-btn[data-target="${target}"] svg`);
+    assert.deepEqual(await selection(), { buttons: [target], shown: [target], active: [target] });
+  }
+  await page.evaluate(() => document.getElementById("success-screen").classList.add("hidden"));
+});

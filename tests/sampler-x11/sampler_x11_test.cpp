@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/foreground_sampler.hpp"
+#include "platform/idle_source.hpp"
+#include "x_session.hpp"
+
+namespace tavrin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::XSession;
+
+std::string own_executable_name() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    std::string text(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text.substr(text.rfind('/') + 1);
+}
+
+// Windows made by the test itself, so their title and process ID are known exactly.
+class TestWindows {
+  public:
+    TestWindows() : c_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
+    ~TestWindows() { xcb_disconnect(c_); }
+
+    struct Properties {
+        std::optional<std::string> net_wm_name;
+        std::optional<std::string> wm_name;  // Latin-1 STRING
+        bool with_pid = true;
+    };
+
+    xcb_window_t create(const Properties& p) {
+        const xcb_window_t w = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 10, 10, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        if (p.net_wm_name) {
+            set(w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, *p.net_wm_name);
+        }
+        if (p.wm_name) {
+            set(w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, *p.wm_name);
+        }
+        if (p.with_pid) {
+            const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"),
+                                XCB_ATOM_CARDINAL, 32, 1, &pid);
+        }
+        xcb_map_window(c_, w);
+        xcb_flush(c_);
+        return w;
+    }
+
+    // Asks the window manager to activate `w` until it reports it active (a window that is
+    // not managed yet ignores the request).
+    bool activate(xcb_window_t w) {
+        for (int i = 0; i < 400; ++i) {
+            if (i % 10 == 0) {
+                request_activation(w);
+            }
+            if (active() == w) {
+                return true;
+            }
+            std::this_thread::sleep_for(25ms);
+        }
+        return false;
+    }
+
+    void destroy(xcb_window_t w) {
+        xcb_destroy_window(c_, w);
+        xcb_flush(c_);
+    }
+
+    xcb_window_t active() {
+        auto* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        xcb_window_t w = XCB_NONE;
+        if (reply && xcb_get_property_value_length(reply) == 4) {
+            std::memcpy(&w, xcb_get_property_value(reply), 4);
+        }
+        std::free(reply);
+        return w;
+    }
+
+  private:
+    void request_activation(xcb_window_t w) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = w;
+        event.type = atom("_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = 2;  // from a pager: honoured at once
+        xcb_send_event(c_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(c_);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    }
+    void set(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, int format,
+             const std::string& v) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, property, type,
+                            static_cast<std::uint8_t>(format), static_cast<std::uint32_t>(v.size()),
+                            v.data());
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+};
+
+class SamplerX11 : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_ = new XSession(/*with_window_manager=*/true); }
+    static void TearDownTestSuite() {
+        delete session_;
+        session_ = nullptr;
+    }
+    static XSession* session_;
+};
+XSession* SamplerX11::session_ = nullptr;
+
+TEST_F(SamplerX11, ActiveWindowGivesProcessFileNameAndExactTitle) {
+    TestWindows windows;
+    auto sampler = make_foreground_sampler();
+    const std::string title = "Report \xE2\x80\x94 Caf\xC3\xA9 \xF0\x9F\x98\x80 Draft";
+    const xcb_window_t w = windows.create({title, "ignored legacy name", true});
+    ASSERT_TRUE(windows.activate(w));
+    auto sample = sampler->sample();
+    ASSERT_TRUE(sample.has_value());
+    EXPECT_EQ(sample->process_name, own_executable_name());
+    EXPECT_EQ(sample->window_title, title);
+
+    // A second window: the sampler follows the activation, on the same connection.
+    const xcb_window_t other = windows.create({"draft", std::nullopt, true});
+    ASSERT_TRUE(windows.activate(other));
+    EXPECT_EQ(sampler->sample()->window_title, "draft") << "case is kept, nothing cached";
+    windows.destroy(other);
+    windows.destroy(w);
+}
+
+TEST_F(SamplerX11, TitleFallsBackToWmNameAndIsCutAt511Units) {
+    TestWindows windows;
+    auto sampler = make_foreground_sampler();
+    const xcb_window_t legacy = windows.create({std::nullopt, "caf\xE9", true});
+    ASSERT_TRUE(windows.activate(legacy));
+    EXPECT_EQ(sampler->sample()->window_title, "caf\xC3\xA9");
+
+    const xcb_window_t untitled = windows.create({std::nullopt, std::nullopt, true});
+    ASSERT_TRUE(windows.activate(untitled));
+    auto sample = sampler->sample();
+    ASSERT_TRUE(sample.has_value()) << "no title is the empty title, not a failure";
+    EXPECT_EQ(sample->window_title, "");
+
+    const xcb_window_t long_title = windows.create({std::string(700, 'T'), std::nullopt, true});
+    ASSERT_TRUE(windows.activate(long_title));
+    EXPECT_EQ(sampler->sample()->window_title, std::string(511, 'T'));
+    for (auto w : {legacy, untitled, long_title}) {
+        windows.destroy(w);
+    }
+}
+
+TEST_F(SamplerX11, WindowWithoutProcessIdGivesNoSample) {
+    TestWindows windows;
+    auto sampler = make_foreground_sampler();
+    const xcb_window_t anonymous = windows.create({"no pid", std::nullopt, false});
+    ASSERT_TRUE(windows.activate(anonymous));
+    EXPECT_FALSE(sampler->sample().has_value());
+    windows.destroy(anonymous);
+}
+
+TEST_F(SamplerX11, InputResetsTheIdleTime) {
+    auto idle = make_idle_source();
+    std::this_thread::sleep_for(1500ms);
+    auto before = idle->read();
+    ASSERT_TRUE(before.has_value());
+    const std::uint32_t idle_before = before->tick_count - before->last_input_tick;
+    EXPECT_GE(idle_before, 1400u);
+
+    ASSERT_EQ(testing::run_command({"xdotool", "mousemove_relative", "--", "7", "5"}), 0);
+    auto after = idle->read();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_LT(after->tick_count - after->last_input_tick, idle_before);
+}
+
+// Without a window manager nothing is active; the sampler and the idle source keep one
+// connection and open a new one (to the server $DISPLAY names then) once theirs is broken.
+TEST(BareServerX11, NoActiveWindowAndReconnectAfterTheServerGoes) {
+    auto first = std::make_unique<XSession>(false);
+    auto idle = make_idle_source();
+    auto sampler = make_foreground_sampler();
+    ASSERT_TRUE(idle->read().has_value());
+    EXPECT_FALSE(sampler->sample().has_value());
+    first->stop();
+    EXPECT_FALSE(idle->read().has_value());
+    EXPECT_FALSE(sampler->sample().has_value());
+    XSession second(false);
+    EXPECT_TRUE(idle->read().has_value());
+}
+
+}  // namespace
+}  // namespace tavrin

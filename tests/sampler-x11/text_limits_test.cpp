@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "platform/linux/utf16_limits.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+const std::string kEmoji = "\xF0\x9F\x98\x80";  // U+1F600: two UTF-16 units
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+TEST(Utf16Limits, TruncateKeepsWholeUnitsAndReplacesAHalfPair) {
+    struct Case {
+        std::string input;
+        std::size_t max_units;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {std::string(600, 'a'), 511, std::string(511, 'a')},
+        {std::string(510, 'a') + kEmoji, 511, std::string(510, 'a') + kReplacement},
+        {std::string(509, 'a') + kEmoji + "b", 511, std::string(509, 'a') + kEmoji},
+        {"\xC3\xA9t\xC3\xA9", 511, "\xC3\xA9t\xC3\xA9"},
+        {"", 511, ""},
+        {"ab\xFF"
+         "cd",
+         3, "ab" + kReplacement},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(truncate_utf16(c.input, c.max_units), c.expected) << c.input.size();
+    }
+}
+
+TEST(Utf16Limits, LossyConversionAndLength) {
+    EXPECT_EQ(to_valid_utf8("a\xC3\xA9"), "a\xC3\xA9");
+    EXPECT_EQ(to_valid_utf8("a\xC3"), "a" + kReplacement);
+    EXPECT_EQ(to_valid_utf8("\xED\xA0\x80"),
+              kReplacement + kReplacement + kReplacement);      // surrogate
+    EXPECT_EQ(to_valid_utf8("\xE2\x82z"), kReplacement + "z");  // one per maximal subpart
+    EXPECT_EQ(utf16_length("a\xC3\xA9" + kEmoji), 4u);
+    EXPECT_EQ(utf16_length(std::string(259, 'x')), 259u);
+}
+
+TEST(Utf16Limits, FinalPathComponent) {
+    EXPECT_EQ(final_path_component("\\Device\\HarddiskVolume3\\Windows\\notepad.exe"),
+              "notepad.exe");
+    EXPECT_EQ(final_path_component("/usr/bin/Code.App"), "Code.App");
+    EXPECT_EQ(final_path_component("C:/mixed\\sep/Tool.EXE"), "Tool.EXE");
+    EXPECT_EQ(final_path_component("/ends/with/"), "");
+    EXPECT_EQ(final_path_component("bare"), "bare");
+}
+
+}  // namespace
+}  // namespace tavrin::platform

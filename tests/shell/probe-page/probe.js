@@ -1,0 +1,85 @@
+// Exercises the shell from inside the page and reports what it saw through the bridge.
+const { invoke } = window.__TAVRIN__.core;
+
+const outcome = (promise) =>
+  promise.then(
+    (value) => ({ ok: true, value }),
+    (error) => ({ ok: false, type: typeof error, error }),
+  );
+
+async function headersOf(path) {
+  const response = await fetch(path);
+  return {
+    status: response.status,
+    url: response.url,
+    allowOrigin: response.headers.get('Access-Control-Allow-Origin'),
+    contentType: response.headers.get('Content-Type'),
+    csp: response.headers.get('Content-Security-Policy'),
+    length: (await response.text()).length,
+  };
+}
+
+async function checks() {
+  const report = { early: window.probeEarly };
+  report.size = { innerWidth: window.innerWidth, innerHeight: window.innerHeight };
+  report.origin = location.origin;
+  report.href = location.href;
+  report.cspMeta = document.querySelectorAll('meta[http-equiv="Content-Security-Policy"]').length;
+
+  const config = await outcome(invoke('get_supabase_config'));
+  report.config = config;
+  report.configKeys = config.ok ? Object.keys(config.value) : [];
+  report.unknown = await outcome(invoke('Exit_App', {}));
+  report.failing = await outcome(invoke('fail'));
+  report.title = await outcome(invoke('plugin:window|title'));
+  report.setTitle = await outcome(invoke('plugin:window|set_title', { value: 'x' }));
+  report.appExit = await outcome(invoke('plugin:app|exit', { code: 3 }));
+  report.version = await outcome(invoke('plugin:app|version'));
+  report.notify = await outcome(window.__TAVRIN__.notification.sendNotification('hi'));
+  report.openFile = await outcome(window.__TAVRIN__.opener.openUrl('file:///etc/passwd'));
+  report.unserialisable = await outcome(invoke('report', { big: 1n }));
+
+  // The global can be neither replaced nor changed (a module is strict: both throw).
+  report.replaceRefused = false;
+  try {
+    window.__TAVRIN__ = 'replaced';
+  } catch (error) {
+    report.replaceRefused = error instanceof TypeError;
+  }
+  try {
+    window.__TAVRIN__.core.invoke = null;
+  } catch (error) {
+    report.replaceRefused = report.replaceRefused && error instanceof TypeError;
+  }
+  report.stillBridge = typeof window.__TAVRIN__.core.invoke === 'function';
+
+  report.page = await headersOf('/probe.js?v=1#x');
+  report.missing = await headersOf('/no/such/file.png');
+  report.svg = await headersOf('/assets/picture.svg');
+
+  const counter = Number(localStorage.getItem('probeCounter') || '0') + 1;
+  localStorage.setItem('probeCounter', String(counter));
+  report.counter = counter;
+
+  report.popup = window.open('http://127.0.0.1:9/') === null;
+  await invoke('report', report);
+
+  // Navigation away must be refused: the page stays and reports again.
+  location.href = 'http://127.0.0.1:9/elsewhere';
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  await invoke('report', { afterNavigation: location.href });
+  await invoke('exit_app');
+}
+
+async function main() {
+  const scenario = await invoke('scenario');
+  if (scenario === 'checks') {
+    await checks();
+  } else if (scenario === 'throw') {
+    await invoke('throw');
+  } else if (scenario === 'stay') {
+    await invoke('report', { ready: true });
+  }
+}
+
+main().catch((error) => invoke('report', { unexpected: String(error) }));

@@ -1,0 +1,236 @@
+"""Window tests of the real program and of the probe build of the same shell.
+
+Runs inside xvfb-run and dbus-run-session; starts openbox itself.
+Usage: shell_window_test.py <tavrin-agent> <tavrin-shell-probe>
+"""
+import json
+import os
+import queue
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+AGENT = PROBE = None
+TITLE = 'Tavrin Agent'
+ORIGIN = 'tavrin://localhost'
+
+
+def run_quiet(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=20)
+
+
+class Program:
+    """One started program with its standard output read line by line."""
+
+    def __init__(self, path, *args, data_home=None, env=None, stdout=subprocess.PIPE):
+        self.home = data_home or tempfile.mkdtemp(prefix='tavrin-shell-test-')
+        environment = dict(os.environ)
+        environment.update(XDG_DATA_HOME=os.path.join(self.home, 'data'),
+                           XDG_CACHE_HOME=os.path.join(self.home, 'cache'),
+                           XDG_CONFIG_HOME=os.path.join(self.home, 'config'))
+        environment.update(env or {})
+        for key, value in list(environment.items()):
+            if value is None:
+                del environment[key]
+        self.process = subprocess.Popen([path, *args], stdout=stdout, stderr=subprocess.PIPE,
+                                        env=environment, cwd=self.home, text=True)
+        self.lines = queue.Queue()
+        self.stderr_text = ''
+        if stdout == subprocess.PIPE:
+            threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        try:
+            for line in self.process.stdout:
+                self.lines.put(line.rstrip('\n'))
+        except ValueError:  # the test closed the pipe on purpose
+            pass
+
+    def report(self, timeout=60):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                line = self.lines.get(timeout=0.5)
+            except queue.Empty:
+                if self.process.poll() is not None:
+                    break
+                continue
+            if line.startswith('REPORT '):
+                return json.loads(line[len('REPORT '):])
+        raise AssertionError('no report; stderr:\n' + self.finish(5)[1])
+
+    def finish(self, timeout=30):
+        try:
+            _, err = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            _, err = self.process.communicate()
+        self.stderr_text += err or ''
+        return self.process.returncode, self.stderr_text
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        return self.finish(10)
+
+
+def windows_of(pid, timeout=30):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = sorted(set(run_quiet('xdotool', 'search', '--onlyvisible', '--pid', str(pid),
+                                     '--name', '^' + TITLE + '$').stdout.split()))
+        if found:
+            return found
+        time.sleep(0.2)
+    return []
+
+
+def window_facts(window):
+    info = run_quiet('xwininfo', '-id', window).stdout
+    hints = run_quiet('xprop', '-id', window, 'WM_NORMAL_HINTS', '_NET_WM_ICON').stdout
+    width = int(re.search(r'Width: (\d+)', info).group(1))
+    height = int(re.search(r'Height: (\d+)', info).group(1))
+    minimum = re.search(r'minimum size: (\d+) by (\d+)', hints)
+    maximum = re.search(r'maximum size: (\d+) by (\d+)', hints)
+    return {
+        'size': (width, height),
+        'minimum': tuple(map(int, minimum.groups())) if minimum else None,
+        'maximum': tuple(map(int, maximum.groups())) if maximum else None,
+        'icon': '_NET_WM_ICON(CARDINAL)' in hints,
+    }
+
+
+class RealProgram(unittest.TestCase):
+    def test_shows_one_focused_fixed_size_window_main_with_icon(self):
+        agent = Program(AGENT)
+        try:
+            windows = windows_of(agent.process.pid)
+            self.assertEqual(len(windows), 1)
+            facts = window_facts(windows[0])
+            self.assertEqual(facts['size'], (660, 560))
+            # Not resizable: the window manager is told the one size it may have.
+            self.assertEqual(facts['minimum'], (660, 560))
+            self.assertEqual(facts['maximum'], (660, 560))
+            self.assertTrue(facts['icon'])
+            deadline = time.monotonic() + 10
+            while run_quiet('xdotool', 'getactivewindow').stdout.strip() != windows[0]:
+                self.assertLess(time.monotonic(), deadline, 'window never became active')
+                time.sleep(0.2)
+            self.assertIsNone(agent.process.poll())
+        finally:
+            agent.stop()
+
+    def test_a_second_start_is_a_second_process_with_its_own_window(self):
+        first, second = Program(AGENT), Program(AGENT)
+        try:
+            self.assertEqual(len(windows_of(first.process.pid)), 1)
+            self.assertEqual(len(windows_of(second.process.pid)), 1)
+            self.assertIsNone(first.process.poll())
+            self.assertIsNone(second.process.poll())
+        finally:
+            first.stop()
+            second.stop()
+
+    def test_without_a_display_it_ends_with_101_and_the_message(self):
+        agent = Program(AGENT, env={'DISPLAY': None, 'WAYLAND_DISPLAY': None})
+        code, err = agent.finish(30)
+        self.assertEqual(code, 101)
+        self.assertIn('error while running application: cannot open display', err)
+        self.assertIn("thread 'main' failed at ", err)
+
+
+class Probe(unittest.TestCase):
+    def test_page_sees_the_bridge_the_served_files_and_the_grant(self):
+        probe = Program(PROBE, 'checks')
+        report = probe.report()
+        early = report['early']
+        self.assertEqual(early, {'type': 'object', 'frozen': True, 'coreFrozen': True,
+                                 'parts': ['core', 'notification', 'opener'],
+                                 'hasProcess': False})
+        self.assertEqual(report['size'], {'innerWidth': 660, 'innerHeight': 560})
+        self.assertEqual(report['origin'], ORIGIN)
+        self.assertEqual(report['href'], ORIGIN + '/index.html')
+        self.assertEqual(report['cspMeta'], 0)
+
+        self.assertTrue(report['config']['ok'])
+        self.assertEqual(report['configKeys'], ['url', 'key'])
+        self.assertEqual(report['unknown'],
+                         {'ok': False, 'type': 'string', 'error': 'Command Exit_App not found'})
+        self.assertEqual(report['failing'],
+                         {'ok': False, 'type': 'string', 'error': 'plain failure text'})
+        self.assertEqual(report['title'], {'ok': True, 'value': TITLE})
+        self.assertEqual(report['version'], {'ok': True, 'value': '1.0.2'})
+        for key, name in (('setTitle', 'plugin:window|set_title'), ('appExit', 'plugin:app|exit'),
+                          ('notify', 'plugin:notification|notify')):
+            self.assertEqual(report[key], {'ok': False, 'type': 'string',
+                                           'error': 'Command ' + name + ' not allowed by ACL'})
+        self.assertEqual(report['openFile'], {'ok': False, 'type': 'string',
+                                              'error': 'Not allowed to open url file:///etc/passwd'})
+        self.assertFalse(report['unserialisable']['ok'])
+        self.assertEqual(report['unserialisable']['type'], 'string')
+        self.assertTrue(report['replaceRefused'])
+        self.assertTrue(report['stillBridge'])
+
+        page = report['page']
+        self.assertEqual(page['status'], 200)
+        self.assertEqual(page['allowOrigin'], ORIGIN)
+        self.assertEqual(page['contentType'], 'text/javascript')
+        self.assertIsNone(page['csp'])
+        self.assertEqual(report['missing']['contentType'], 'text/html')
+        self.assertEqual(report['missing']['allowOrigin'], ORIGIN)
+        self.assertEqual(report['svg']['contentType'], 'image/svg+xml')
+        self.assertTrue(report['popup'])
+
+        after = probe.report()
+        self.assertEqual(after, {'afterNavigation': ORIGIN + '/index.html'})
+        code, err = probe.finish()
+        self.assertEqual(code, 0, err)
+
+    def test_local_storage_survives_a_restart(self):
+        home = tempfile.mkdtemp(prefix='tavrin-shell-storage-')
+        counters = []
+        for _ in range(2):
+            probe = Program(PROBE, 'checks', data_home=home)
+            counters.append(probe.report()['counter'])
+            probe.report()
+            self.assertEqual(probe.finish()[0], 0)
+        self.assertEqual(counters, [1, 2])
+
+    def test_a_handler_that_throws_ends_the_program_with_101(self):
+        probe = Program(PROBE, 'throw')
+        code, err = probe.finish(60)
+        self.assertEqual(code, 101)
+        self.assertIn('probe handler threw', err)
+
+    def test_a_closed_output_pipe_does_not_kill_the_program(self):
+        probe = Program(PROBE, 'checks', stdout=subprocess.PIPE)
+        time.sleep(0.5)
+        probe.process.stdout.close()  # the next report line meets a broken pipe
+        code, err = probe.finish(60)
+        self.assertEqual(code, 0, err)
+
+
+def main():
+    global AGENT, PROBE
+    AGENT, PROBE = sys.argv[1], sys.argv[2]
+    window_manager = subprocess.Popen(['openbox'], stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 10
+        while 'window id' not in run_quiet('xprop', '-root', '_NET_SUPPORTING_WM_CHECK').stdout:
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        result = unittest.main(argv=[sys.argv[0], '-v'], exit=False)
+        return 0 if result.result.wasSuccessful() else 1
+    finally:
+        window_manager.terminate()
+        window_manager.wait()
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,196 @@
+// Runs the portal page in headless Chromium, the way the agent's window shows it.
+//
+//   const portal = await openPortal({ bridge: { pause_monitoring: { error: "boom" } } });
+//   await portal.page.click("#login-btn");
+//   portal.bridgeCalls()            // [{ command, args }, ...] in call order
+//   portal.answer("exit_app", { error: "nope" })   // change an answer at run time
+//   await portal.close();
+//
+// The page is served from a loopback origin (`src/` plus `/assets/supabase.js` from node_modules).
+// A recording stand-in for the agent's bridge (`window.__TAVRIN__`) is injected before the page's
+// scripts: each command answers `{ result }`, rejects with `{ error }` (a plain string, as the agent
+// does), or stays pending with `{ pending: true }`. Unlisted commands answer null;
+// `get_supabase_config` answers `{ url, key }` of the options (the local backend by default).
+// `clockTime` installs Playwright's fake clock before the page loads (drive it with portal.page.clock).
+import { chromium } from "playwright-core";
+import { createServer } from "node:http";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const pageRoot = path.join(repoRoot, "src");
+const clientLibrary = path.join(repoRoot, "node_modules/@supabase/supabase-js/dist/umd/supabase.js");
+
+export const WINDOW_SIZE = { width: 660, height: 560 };
+export const DEFAULT_BACKEND_URL = "http://127.0.0.1:54321";
+export const DEFAULT_BACKEND_KEY =
+  "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJ0YXZyaW4tbG9jYWwtYmFja2VuZCIsInJlZiI6InRhdnJpbi1sb2NhbCIsInJvbGUiOiJhbm9uIiwiaWF0IjoxNzY1OTI5NjAwLCJleHAiOjIwODE1NDg4MDB9.aNnayzaaPriSjQhVL2HENiAtF8XGN2gwataETutk_h0";
+
+export const CHROMIUM_ARGS = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+  "--disable-quic",
+];
+
+const CONTENT_TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".svg": "image/svg+xml",
+};
+
+// A script-free page on the portal's origin, for seeding its local storage before the portal loads.
+const BLANK_PATH = "/__blank__";
+
+// Serves the page like the agent's asset resolver: known files as themselves, anything else as index.html.
+export async function startPageServer() {
+  const server = createServer(async (request, response) => {
+    const urlPath = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+    if (urlPath === BLANK_PATH) {
+      response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      response.end("<!DOCTYPE html><title>blank</title>");
+      return;
+    }
+    let file;
+    if (urlPath === "/assets/supabase.js") {
+      file = clientLibrary;
+    } else {
+      const candidate = path.normalize(path.join(pageRoot, urlPath));
+      file = candidate.startsWith(pageRoot + path.sep) ? candidate : path.join(pageRoot, "index.html");
+    }
+    let body;
+    try {
+      body = await readFile(file);
+    } catch {
+      file = path.join(pageRoot, "index.html");
+      body = await readFile(file);
+    }
+    response.writeHead(200, {
+      "Content-Type": CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream",
+      "Cache-Control": "no-store",
+    });
+    response.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  return { origin: `http://127.0.0.1:${port}`, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+// Installed before any page script: forwards every command to the test process and records it there.
+function bridgeStubScript({ installBridge }) {
+  if (!installBridge) return;
+  window.__TAVRIN__ = {
+    core: {
+      invoke(command, args) {
+        return window.__tavrinBridgeCall(command, args === undefined ? null : args).then((answer) => {
+          if (answer && "error" in answer) return Promise.reject(answer.error);
+          if (answer && answer.pending) return new Promise(() => {});
+          return answer ? answer.result : null;
+        });
+      },
+    },
+  };
+}
+
+export async function launchChromium() {
+  const userDataDir = await mkdtemp(path.join(tmpdir(), "tavrin-page-"));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: process.env.TAVRIN_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: CHROMIUM_ARGS,
+    viewport: WINDOW_SIZE,
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close().catch(() => {});
+      await rm(userDataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function openPortal(options = {}) {
+  const {
+    bridge = {},
+    installBridge = true,
+    backendUrl = DEFAULT_BACKEND_URL,
+    backendKey = DEFAULT_BACKEND_KEY,
+    clockTime,
+    localStorage: initialStorage,
+    goto = true,
+  } = options;
+
+  const server = await startPageServer();
+  const browser = await launchChromium();
+  const { context } = browser;
+
+  const answers = { get_supabase_config: { result: { url: backendUrl, key: backendKey } }, ...bridge };
+  const calls = [];
+  const consoleLines = [];
+  const pageErrors = [];
+
+  await context.exposeBinding("__tavrinBridgeCall", (_source, command, args) => {
+    calls.push({ command, args });
+    return command in answers ? answers[command] : { result: null };
+  });
+  await context.addInitScript(bridgeStubScript, { installBridge });
+
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.on("console", (message) => consoleLines.push({ type: message.type(), text: message.text() }));
+  page.on("pageerror", (error) => pageErrors.push(error));
+
+  if (clockTime !== undefined) await page.clock.install({ time: clockTime });
+
+  if (initialStorage) {
+    // Seed local storage on the page's own origin before the portal's scripts run.
+    await page.goto(`${server.origin}${BLANK_PATH}`);
+    await page.evaluate((entries) => {
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, initialStorage);
+  }
+
+  const portal = {
+    page,
+    context,
+    origin: server.origin,
+    url: `${server.origin}/index.html`,
+    bridgeCalls: () => calls.slice(),
+    commands: () => calls.map((call) => call.command),
+    clearBridgeCalls: () => calls.splice(0, calls.length),
+    answer: (command, answer) => {
+      answers[command] = answer;
+    },
+    consoleLines: () => consoleLines.slice(),
+    consoleText: () => consoleLines.map((line) => line.text).join("\n"),
+    pageErrors: () => pageErrors.slice(),
+    // Loads (or reloads) the portal and waits until its script has attached its handlers.
+    load: async () => {
+      await page.goto(portal.url, { waitUntil: "domcontentloaded" });
+    },
+    close: async () => {
+      await browser.close();
+      await server.close();
+    },
+  };
+  if (goto) await portal.load();
+  return portal;
+}
+
+// Waits until the page's bridge stub has seen `command` (count times), returning its calls.
+export async function waitForCommand(portal, command, { count = 1, timeout = 10000 } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const matching = portal.bridgeCalls().filter((call) => call.command === command);
+    if (matching.length >= count) return matching;
+    if (Date.now() > deadline) {
+      throw new Error(`command ${command} not called ${count}x; calls: ${portal.commands().join(", ")}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
