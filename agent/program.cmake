@@ -12,14 +12,9 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
     target_link_libraries(tavrin_page_assets PUBLIC tavrin_assets)
 
     add_executable(tavrin-agent src/main.cpp)
-    target_link_libraries(tavrin-agent PRIVATE tavrin_shell tavrin_page_assets
-                          tavrin_backend_settings)
-    if(TARGET tavrin_commands)
-        target_link_libraries(tavrin-agent PRIVATE tavrin_commands)
-    else()
-        target_sources(tavrin-agent PRIVATE src/shell/fallback_command_handler.cpp)
-    endif()
+    target_link_libraries(tavrin-agent PRIVATE tavrin_shell tavrin_page_assets tavrin_commands
+                          tavrin_http tavrin_backend_settings)
     tavrin_target_defaults(tavrin-agent)
 
-    include(${CMAKE_CURRENT_SOURCE_DIR}/packaging.cmake OPTIONAL)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/packaging.cmake)
 endif()

@@ -1,9 +1,12 @@
 #include "assets/asset_table.hpp"
 #include "commands/command_handler.hpp"
+#include "monitor/http_init.hpp"
 #include "shell/application.hpp"
 #include "shell/process_setup.hpp"
 
 int main() {
+    // Before any thread exists: the HTTP library's global set-up is not thread-safe.
+    tavrin::init_http_once();
     tavrin::shell::prepare_process();
 
     tavrin::shell::ProgramParts parts{

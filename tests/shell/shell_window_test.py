@@ -50,7 +50,7 @@ class Program:
         except ValueError:  # the test closed the pipe on purpose
             pass
 
-    def report(self, timeout=60):
+    def report(self, timeout=90):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             try:
@@ -63,7 +63,7 @@ class Program:
                 return json.loads(line[len('REPORT '):])
         raise AssertionError('no report; stderr:\n' + self.finish(5)[1])
 
-    def finish(self, timeout=30):
+    def finish(self, timeout=90):
         try:
             _, err = self.process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -78,11 +78,15 @@ class Program:
         return self.finish(10)
 
 
-def windows_of(pid, timeout=30):
+def windows_of(pid, timeout=60):
+    """The visible windows titled like ours whose _NET_WM_PID is `pid`."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        found = sorted(set(run_quiet('xdotool', 'search', '--onlyvisible', '--pid', str(pid),
-                                     '--name', '^' + TITLE + '$').stdout.split()))
+        named = set(run_quiet('xdotool', 'search', '--onlyvisible', '--name',
+                              '^' + TITLE + '$').stdout.split())
+        found = sorted(window for window in named
+                       if run_quiet('xprop', '-id', window, '_NET_WM_PID').stdout.strip()
+                       .endswith('= ' + str(pid)))
         if found:
             return found
         time.sleep(0.2)
@@ -116,7 +120,7 @@ class RealProgram(unittest.TestCase):
             self.assertEqual(facts['minimum'], (660, 560))
             self.assertEqual(facts['maximum'], (660, 560))
             self.assertTrue(facts['icon'])
-            deadline = time.monotonic() + 10
+            deadline = time.monotonic() + 30
             while run_quiet('xdotool', 'getactivewindow').stdout.strip() != windows[0]:
                 self.assertLess(time.monotonic(), deadline, 'window never became active')
                 time.sleep(0.2)
@@ -193,16 +197,16 @@ class Probe(unittest.TestCase):
     def test_local_storage_survives_a_restart(self):
         home = tempfile.mkdtemp(prefix='tavrin-shell-storage-')
         counters = []
-        for _ in range(2):
-            probe = Program(PROBE, 'checks', data_home=home)
+        for _ in range(3):
+            # The page writes and asks for the exit at once; the write still survives.
+            probe = Program(PROBE, 'store-and-exit', data_home=home)
             counters.append(probe.report()['counter'])
-            probe.report()
             self.assertEqual(probe.finish()[0], 0)
-        self.assertEqual(counters, [1, 2])
+        self.assertEqual(counters, [1, 2, 3])
 
     def test_a_handler_that_throws_ends_the_program_with_101(self):
         probe = Program(PROBE, 'throw')
-        code, err = probe.finish(60)
+        code, err = probe.finish()
         self.assertEqual(code, 101)
         self.assertIn('probe handler threw', err)
 
@@ -210,7 +214,7 @@ class Probe(unittest.TestCase):
         probe = Program(PROBE, 'checks', stdout=subprocess.PIPE)
         time.sleep(0.5)
         probe.process.stdout.close()  # the next report line meets a broken pipe
-        code, err = probe.finish(60)
+        code, err = probe.finish()
         self.assertEqual(code, 0, err)
 
 

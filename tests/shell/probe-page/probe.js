@@ -77,6 +77,12 @@ async function main() {
     await checks();
   } else if (scenario === 'throw') {
     await invoke('throw');
+  } else if (scenario === 'store-and-exit') {
+    // Exit right after writing: the write must still reach the disk.
+    const counter = Number(localStorage.getItem('probeCounter') || '0') + 1;
+    localStorage.setItem('probeCounter', String(counter));
+    await invoke('report', { counter });
+    await invoke('exit_app');
   } else if (scenario === 'stay') {
     await invoke('report', { ready: true });
   }

@@ -1,0 +1,31 @@
+# Installation layout and the Debian package (cpack -G DEB in the build directory).
+set(icons ${CMAKE_CURRENT_SOURCE_DIR}/icons)
+set(icon_name com.moxel.tavrinagent)
+
+install(TARGETS tavrin-agent RUNTIME DESTINATION bin COMPONENT agent)
+install(PROGRAMS packaging/tavrin-agent-launch DESTINATION lib/tavrin-agent COMPONENT agent)
+install(FILES packaging/tavrin-agent.desktop DESTINATION share/applications
+        RENAME ${icon_name}.desktop COMPONENT agent)
+foreach(size IN ITEMS 16 32 128 256)
+    install(FILES ${icons}/window/${size}x${size}.png
+            DESTINATION share/icons/hicolor/${size}x${size}/apps
+            RENAME ${icon_name}.png COMPONENT agent)
+endforeach()
+
+set(CPACK_PACKAGE_NAME tavrin-agent)
+set(CPACK_PACKAGE_VENDOR Moxel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Employee desktop agent: activity tracking and self-service portal")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY tavrin-agent)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_COMPONENTS_ALL agent)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Moxel <it@moxel.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
