@@ -1,8 +1,39 @@
+#include <memory>
+#include <optional>
+
 #include "assets/asset_table.hpp"
 #include "commands/command_handler.hpp"
 #include "monitor/http_init.hpp"
 #include "shell/application.hpp"
 #include "shell/process_setup.hpp"
+#include "shell/tray/gtk_window_control.hpp"
+#include "shell/tray/tray.hpp"
+
+namespace {
+
+// The window "main" hides on close and on minimise instead of closing.
+std::unique_ptr<tavrin::WindowControl> main_window_behaviour(GtkWindow* window) {
+    auto control = tavrin::make_window_control(window);
+    tavrin::connect_window_events(*control);
+    return control;
+}
+
+// The setup hook: the tray icon with its Show/Quit menu, removed again when the program exits.
+tavrin::Result<void> setup_tray_icon(tavrin::shell::Application& app) {
+    std::optional<tavrin::RgbaImage> icon;
+    if (const auto& window_icon = app.default_window_icon()) {
+        icon = tavrin::RgbaImage{window_icon->pixels, window_icon->width, window_icon->height};
+    }
+    auto tray = tavrin::setup_tray(app, icon);
+    if (!tray) {
+        return tavrin::fail(tray.error());
+    }
+    auto kept = std::make_shared<std::optional<tavrin::TrayIcon>>(std::move(tray).value());
+    app.add_exit_cleanup([kept] { kept->reset(); });
+    return {};
+}
+
+}  // namespace
 
 int main() {
     // Before any thread exists: the HTTP library's global set-up is not thread-safe.
@@ -12,9 +43,8 @@ int main() {
     tavrin::shell::ProgramParts parts{
         .page_assets = tavrin::assets::embedded_page_assets(),
         .make_command_handler = tavrin::make_command_handler,
-        // The tray: its setup hook and the window behaviour of the window "main".
-        .setup_hook = nullptr,
-        .make_window_control = nullptr,
+        .setup_hook = setup_tray_icon,
+        .make_window_control = main_window_behaviour,
     };
     tavrin::shell::run(std::move(parts));
 }
