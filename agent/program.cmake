@@ -12,8 +12,8 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
     target_link_libraries(tavrin_page_assets PUBLIC tavrin_assets)
 
     add_executable(tavrin-agent src/main.cpp)
-    target_link_libraries(tavrin-agent PRIVATE tavrin_shell tavrin_tray tavrin_page_assets tavrin_commands
-                          tavrin_http tavrin_backend_settings)
+    target_link_libraries(tavrin-agent PRIVATE tavrin_shell tavrin_tray tavrin_page_assets
+                          tavrin_commands tavrin_http tavrin_backend_settings)
     tavrin_target_defaults(tavrin-agent)
 
     include(${CMAKE_CURRENT_SOURCE_DIR}/packaging.cmake)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds the application's .ico from one square artwork image.
+"""Builds the application's .ico from square artwork images, one per size.
 
 Four images, in this order: 16, 32 and 128 pixels as 32-bit bitmaps with an AND mask, and
 256 pixels as an 8-bit RGBA PNG (the form Windows expects for the largest size).
@@ -42,14 +42,19 @@ def bitmap_entry(rgba, size):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--convert", default="convert")
-    parser.add_argument("source")
+    parser.add_argument("--image", action="append", default=[], metavar="SIZE=FILE",
+                        help="artwork drawn for one size; other sizes are scaled from --source")
+    parser.add_argument("--source", required=True, help="artwork for the sizes without their own")
     parser.add_argument("output")
     args = parser.parse_args()
+    artwork = {int(size): path for size, path in (item.split("=", 1) for item in args.image)}
 
-    images = [(size, bitmap_entry(scaled(args.convert, args.source, size, "RGBA:-"), size))
+    def source_for(size):
+        return artwork.get(size, args.source)
+
+    images = [(size, bitmap_entry(scaled(args.convert, source_for(size), size, "RGBA:-"), size))
               for size in BITMAP_SIZES]
-    png = scaled(args.convert, args.source, PNG_SIZE, "PNG32:-")
-    images.append((PNG_SIZE, png))
+    images.append((PNG_SIZE, scaled(args.convert, source_for(PNG_SIZE), PNG_SIZE, "PNG32:-")))
 
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = len(directory) + 16 * len(images)

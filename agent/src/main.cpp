@@ -11,15 +11,8 @@
 
 namespace {
 
-// The window "main" hides on close and on minimise instead of closing.
-std::unique_ptr<tavrin::WindowControl> main_window_behaviour(GtkWindow* window) {
-    auto control = tavrin::make_window_control(window);
-    tavrin::connect_window_events(*control);
-    return control;
-}
-
-// The setup hook: the tray icon with its Show/Quit menu, removed again when the program exits.
-tavrin::Result<void> setup_tray_icon(tavrin::shell::Application& app) {
+// The setup hook: the tray icon with its menu, kept by the shell until exit and removed then.
+tavrin::Result<void> setup_tray(tavrin::shell::Application& app) {
     std::optional<tavrin::RgbaImage> icon;
     if (const auto& window_icon = app.default_window_icon()) {
         icon = tavrin::RgbaImage{window_icon->pixels, window_icon->width, window_icon->height};
@@ -28,9 +21,16 @@ tavrin::Result<void> setup_tray_icon(tavrin::shell::Application& app) {
     if (!tray) {
         return tavrin::fail(tray.error());
     }
-    auto kept = std::make_shared<std::optional<tavrin::TrayIcon>>(std::move(tray).value());
+    auto kept = std::make_shared<std::optional<tavrin::TrayIcon>>(std::move(*tray));
     app.add_exit_cleanup([kept] { kept->reset(); });
     return {};
+}
+
+// The window "main": closing and minimising hide it; the tray brings it back.
+std::unique_ptr<tavrin::WindowControl> make_window_control(GtkWindow* window) {
+    auto control = tavrin::make_window_control(window);
+    tavrin::connect_window_events(*control);
+    return control;
 }
 
 }  // namespace
@@ -43,8 +43,9 @@ int main() {
     tavrin::shell::ProgramParts parts{
         .page_assets = tavrin::assets::embedded_page_assets(),
         .make_command_handler = tavrin::make_command_handler,
-        .setup_hook = setup_tray_icon,
-        .make_window_control = main_window_behaviour,
+        // The tray: its setup hook and the window behaviour of the window "main".
+        .setup_hook = setup_tray,
+        .make_window_control = make_window_control,
     };
     tavrin::shell::run(std::move(parts));
 }

@@ -27,25 +27,6 @@ std::optional<Account> find_account(Database& db, const char* column, const std:
     return account;
 }
 
-std::string new_user_id() {
-    // A version 4 UUID from 16 random bytes.
-    const auto bytes = base64url_decode(random_token(16)).value_or(std::string(16, '\0'));
-    std::string b = bytes.substr(0, 16);
-    b[6] = static_cast<char>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<char>((b[8] & 0x3F) | 0x80);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            out += '-';
-        }
-        const auto c = static_cast<unsigned char>(b[i]);
-        out += kHex[c >> 4];
-        out += kHex[c & 0x0F];
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string lower_email(std::string email) {
@@ -68,7 +49,7 @@ Result<Account, std::string> create_account(Database& db, const std::string& ema
     if (!hash) {
         return fail("cannot hash the password of " + email);
     }
-    Account account{id.value_or(new_user_id()), lower_email(email), *hash, now_micros,
+    Account account{id.value_or(random_uuid()), lower_email(email), *hash, now_micros,
                     std::nullopt};
     auto r =
         db.run({"INSERT INTO auth_users (id, email, password_hash, created_at) VALUES (?, ?, ?, ?)",

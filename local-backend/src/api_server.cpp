@@ -125,6 +125,10 @@ void ApiServer::handle(const httplib::Request& req, httplib::Response& res) {
         res.set_header("Access-Control-Allow-Headers",
                        requested.empty() ? std::string(kDefaultAllowedHeaders) : requested);
         res.set_header("Access-Control-Max-Age", "86400");
+        // Browsers ask before a page from elsewhere may call a loopback address.
+        if (req.get_header_value("Access-Control-Request-Private-Network") == "true") {
+            res.set_header("Access-Control-Allow-Private-Network", "true");
+        }
         return;
     }
 

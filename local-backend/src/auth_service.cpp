@@ -70,6 +70,33 @@ std::optional<std::string> body_string(const Json& body, const char* key) {
 
 }  // namespace
 
+HttpReply AuthService::session_reply(const Account& account, const std::string& session_id,
+                                     const std::string& refresh_token,
+                                     std::int64_t issued_at) const {
+    const std::int64_t expires_at = issued_at + settings_.access_token_seconds;
+    const Json app_metadata{{"provider", "email"}, {"providers", {"email"}}};
+    const Json claims{{"iss", "tavrin-local-backend/auth/v1"},
+                      {"sub", account.id},
+                      {"aud", "authenticated"},
+                      {"exp", expires_at},
+                      {"iat", issued_at},
+                      {"email", account.email},
+                      {"phone", ""},
+                      {"app_metadata", app_metadata},
+                      {"user_metadata", Json::object()},
+                      {"role", "authenticated"},
+                      {"aal", "aal1"},
+                      {"amr", Json::array({{{"method", "password"}, {"timestamp", issued_at}}})},
+                      {"session_id", session_id},
+                      {"is_anonymous", false}};
+    return HttpReply::json(200, Json{{"access_token", sign_jwt(claims, settings_.jwt_secret)},
+                                     {"token_type", "bearer"},
+                                     {"expires_in", settings_.access_token_seconds},
+                                     {"expires_at", expires_at},
+                                     {"refresh_token", refresh_token},
+                                     {"user", user_json(account)}});
+}
+
 const char* Caller::kind_name(Kind kind) {
     switch (kind) {
         case Kind::None:
@@ -162,28 +189,7 @@ HttpReply AuthService::password_grant(const std::string& body_text) {
         }
         Account signed_in = *account;
         signed_in.last_sign_in_at = now;
-        const std::int64_t iat = now / 1'000'000;
-        const std::int64_t exp = iat + settings_.access_token_seconds;
-        const Json claims{{"iss", "tavrin-local-backend/auth/v1"},
-                          {"sub", account->id},
-                          {"aud", "authenticated"},
-                          {"exp", exp},
-                          {"iat", iat},
-                          {"email", account->email},
-                          {"phone", ""},
-                          {"app_metadata", {{"provider", "email"}, {"providers", {"email"}}}},
-                          {"user_metadata", Json::object()},
-                          {"role", "authenticated"},
-                          {"aal", "aal1"},
-                          {"amr", Json::array({{{"method", "password"}, {"timestamp", iat}}})},
-                          {"session_id", session_id},
-                          {"is_anonymous", false}};
-        return HttpReply::json(200, Json{{"access_token", sign_jwt(claims, settings_.jwt_secret)},
-                                         {"token_type", "bearer"},
-                                         {"expires_in", settings_.access_token_seconds},
-                                         {"expires_at", exp},
-                                         {"refresh_token", refresh},
-                                         {"user", user_json(signed_in)}});
+        return session_reply(signed_in, session_id, refresh, now / 1'000'000);
     });
 }
 
@@ -220,28 +226,7 @@ HttpReply AuthService::refresh_grant(const std::string& body_text) {
             !tx.commit()) {
             return auth_error(500, "unexpected_failure", "could not refresh the session");
         }
-        const std::int64_t iat = now_seconds();
-        const std::int64_t exp = iat + settings_.access_token_seconds;
-        const Json claims{{"iss", "tavrin-local-backend/auth/v1"},
-                          {"sub", account->id},
-                          {"aud", "authenticated"},
-                          {"exp", exp},
-                          {"iat", iat},
-                          {"email", account->email},
-                          {"phone", ""},
-                          {"app_metadata", {{"provider", "email"}, {"providers", {"email"}}}},
-                          {"user_metadata", Json::object()},
-                          {"role", "authenticated"},
-                          {"aal", "aal1"},
-                          {"amr", Json::array({{{"method", "password"}, {"timestamp", iat}}})},
-                          {"session_id", session_id},
-                          {"is_anonymous", false}};
-        return HttpReply::json(200, Json{{"access_token", sign_jwt(claims, settings_.jwt_secret)},
-                                         {"token_type", "bearer"},
-                                         {"expires_in", settings_.access_token_seconds},
-                                         {"expires_at", exp},
-                                         {"refresh_token", next},
-                                         {"user", user_json(*account)}});
+        return session_reply(*account, session_id, next, now_seconds());
     });
 }
 

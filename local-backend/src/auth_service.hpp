@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts.hpp"
 #include "http_reply.hpp"
 #include "query_string.hpp"
 #include "store.hpp"
@@ -47,6 +48,8 @@ class AuthService {
     HttpReply password_grant(const std::string& body);
     HttpReply refresh_grant(const std::string& body);
     std::optional<Json> session_claims(std::string_view authorization) const;
+    HttpReply session_reply(const Account& account, const std::string& session_id,
+                            const std::string& refresh_token, std::int64_t issued_at) const;
 
     Store& store_;
     AuthSettings settings_;

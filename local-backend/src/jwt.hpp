@@ -26,4 +26,7 @@ std::string sha256_hex(std::string_view bytes);
 // `count` random bytes as URL-safe text.
 std::string random_token(std::size_t count);
 
+// A random (version 4) UUID in its usual text form.
+std::string random_uuid();
+
 }  // namespace tavrin::backend

@@ -36,10 +36,12 @@ std::optional<std::string> column_name(std::string_view text) {
     if (text.empty()) {
         return std::nullopt;
     }
+    // Plain names are letters, digits and "_"; aliases, casts, JSON paths and embedded
+    // resources are not served.
     for (char c : text) {
-        // Aliases, casts, JSON paths and embedded resources are not served.
-        if (c == ':' || c == '(' || c == ')' || c == '"' || c == '-' || c == '>' || c == ' ' ||
-            c == ',' || c == '.' || c == '!') {
+        const bool word =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!word) {
             return std::nullopt;
         }
     }

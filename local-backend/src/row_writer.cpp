@@ -1,9 +1,9 @@
 #include "row_writer.hpp"
 
 #include "column_values.hpp"
+#include "jwt.hpp"
 #include "sql_builder.hpp"
 
-#include <random>
 #include <set>
 
 namespace tavrin::backend {
@@ -13,27 +13,6 @@ namespace {
 ApiError unknown_body_column(const Table& table, std::string_view column) {
     return bad_request("PGRST204", "Could not find the '" + std::string(column) + "' column of '" +
                                        table.name + "' in the schema cache");
-}
-
-std::string random_uuid() {
-    static thread_local std::mt19937_64 engine{std::random_device{}()};
-    std::uniform_int_distribution<unsigned> byte(0, 255);
-    unsigned char b[16];
-    for (auto& x : b) {
-        x = static_cast<unsigned char>(byte(engine));
-    }
-    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            out += '-';
-        }
-        out += kHex[b[i] >> 4];
-        out += kHex[b[i] & 0x0F];
-    }
-    return out;
 }
 
 Result<SqlValue, ApiError> server_fill(Database& db, const Table& table, const Column& column,

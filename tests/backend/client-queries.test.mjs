@@ -5,7 +5,6 @@ import { startLocalBackend } from '../support/local-backend.mjs';
 import { newClient } from './client-helpers.mjs';
 
 const seed = {
-  users: [{ email: 'asha@example.com', password: 'asha-password-1' }],
   tables: {
     employees: [
       { id: 'EMP001', name: 'Asha', department: 'Engineering', email: 'asha@example.com' },

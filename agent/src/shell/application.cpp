@@ -15,6 +15,7 @@
 #include "shell/gtk_window_info.hpp"
 #include "shell/page_view.hpp"
 #include "shell/plain_window_control.hpp"
+#include "shell/tray/main_window_lookup.hpp"
 
 namespace tavrin::shell {
 
@@ -162,7 +163,16 @@ void Application::request_exit(int code) {
     shell_.request_exit(code);
 }
 WindowControl* Application::main_window() {
-    return shell_.window_control();
+    // The shell creates one web view per window, labelled like its window.
+    std::vector<WebViewEntry> web_views;
+    if (WindowControl* control = shell_.window_control()) {
+        for (const auto& window : shell_.context().config.windows) {
+            if (window.create_at_start) {
+                web_views.push_back({window.label, window.label, control});
+            }
+        }
+    }
+    return get_main_window(web_views);
 }
 GtkWindow* Application::main_gtk_window() {
     return shell_.gtk_window();

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -86,11 +87,12 @@ class RecordingSink : public StatusSink {
 class FakeTimer : public TickTimer {
   public:
     std::function<void(int)> on_wait;
-    int waits = 0;
+    // Outlives the timer, so a test can read it after the loop that owned the timer ended.
+    std::shared_ptr<int> waits = std::make_shared<int>(0);
     void wait_next_tick() override {
-        ++waits;
+        ++*waits;
         if (on_wait) {
-            on_wait(waits);
+            on_wait(*waits);
         }
     }
 };

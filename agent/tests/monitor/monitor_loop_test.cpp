@@ -28,14 +28,16 @@ Flag flag(bool value) {
 struct Harness {
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>();
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
-    FakeTimer* timer = nullptr;
+    FakeTimer* timer = nullptr;  // valid until the loop ends
     FakeSampler* sampler = nullptr;
+    std::shared_ptr<int> waits;
     int clients_made = 0;
 
     MonitorEnvironment environment(std::string url = "https://abc.supabase.co") {
         auto fake_timer = std::make_unique<FakeTimer>();
         auto fake_sampler = std::make_unique<FakeSampler>();
         timer = fake_timer.get();
+        waits = fake_timer->waits;
         sampler = fake_sampler.get();
         sampler->current = ForegroundSample{"a.exe", "A"};
         return MonitorEnvironment{{std::move(url), "KEY"},
@@ -82,7 +84,7 @@ TEST(MonitorLoop, FlagAlreadyClearStopsBeforeTheFirstTick) {
     Harness h;
     auto env = h.environment();
     monitor_loop("e-1", flag(false), flag(false), std::move(env));
-    EXPECT_EQ(h.timer->waits, 0);
+    EXPECT_EQ(*h.waits, 0);
     EXPECT_TRUE(h.http->requests.empty());
     EXPECT_EQ(h.sink->lines(), std::vector<std::string>{"Monitoring stopped cleanly."});
 }
@@ -101,7 +103,7 @@ TEST(MonitorLoop, StopDuringTheWaitFinishesThatTick) {
             }
         };
         monitor_loop("e-1", monitoring, stop, std::move(env));
-        EXPECT_EQ(h.timer->waits, 2);
+        EXPECT_EQ(*h.waits, 2);
         EXPECT_EQ(h.http->with_url_containing("screentime_raw_logs").size(), 1u)
             << "the second tick's upload still happens";
         EXPECT_EQ(h.sink->lines(), std::vector<std::string>{"Monitoring stopped cleanly."});

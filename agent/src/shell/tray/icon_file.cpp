@@ -15,7 +15,7 @@ struct PixbufUnref {
 
 bool valid(const RgbaImage& image) {
     return image.width > 0 && image.height > 0 &&
-           image.rgba.size() ==
+           image.pixels.size() ==
                static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
 }
 
@@ -35,7 +35,7 @@ Result<IconFile> IconFile::write(const RgbaImage& image) {
     IconFile file(directory.get(), path);  // from here on, cleaned up on every path
 
     std::unique_ptr<GdkPixbuf, PixbufUnref> pixbuf(
-        gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
+        gdk_pixbuf_new_from_data(image.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
                                  image.height, image.width * 4, nullptr, nullptr));
     GError* error = nullptr;
     if (!pixbuf || !gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", &error, nullptr)) {

@@ -7,7 +7,7 @@ namespace tavrin {
 
 // An image as 8-bit RGBA pixels, rows top to bottom (width * height * 4 bytes).
 struct RgbaImage {
-    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> pixels;
     int width = 0;
     int height = 0;
 };

@@ -8,8 +8,6 @@
 namespace tavrin {
 namespace {
 
-constexpr const char* kIndicatorId = "tavrin-agent";
-
 // The menu item's id travels with the item, so one handler serves both.
 void on_item_activate(GtkMenuItem* item, gpointer data) {
     auto* parts = static_cast<TrayIcon::Parts*>(data);
@@ -52,14 +50,10 @@ Result<TrayIcon> setup_tray(AppControl& app, const std::optional<RgbaImage>& def
     }
     parts->icon_file.emplace(std::move(*icon_file));
 
-    // The icon is given by its file path; no tooltip and no title, as hovering shows no text.
-    parts->indicator = app_indicator_new(kIndicatorId, parts->icon_file->path().c_str(),
-                                         APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    if (parts->indicator == nullptr) {
+    if (!parts->create_indicator()) {
         return fail("cannot create the tray icon");
     }
-    app_indicator_set_menu(parts->indicator, GTK_MENU(parts->menu));
-    app_indicator_set_status(parts->indicator, APP_INDICATOR_STATUS_ACTIVE);
+    parts->watch_registration();
     return TrayIcon(std::move(parts));
 }
 

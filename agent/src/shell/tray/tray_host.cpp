@@ -76,6 +76,10 @@ bool xembed_tray_present() {
 
 }  // namespace
 
+bool status_notifier_watcher_present() {
+    return watcher_has_host().has_value();
+}
+
 bool tray_host_present() {
     if (const auto has_host = watcher_has_host()) {
         return *has_host;

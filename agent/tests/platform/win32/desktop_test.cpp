@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "monitor/sample_tick.hpp"
 #include "platform/foreground_sampler.hpp"
 #include "platform/idle_source.hpp"
 
@@ -99,16 +101,41 @@ TEST(ForegroundSampler, ATitleLongerThanTheBufferIsCutAt511Units) {
     EXPECT_EQ(sample->window_title, expected);
 }
 
-TEST(IdleSource, SynthesisedInputMovesTheLastInputTimeToNow) {
-    const auto idle = make_idle_source();
-    const DWORD before_input = GetTickCount();
-
+void move_the_mouse() {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dx = 3;
     input.mi.dy = 3;
     input.mi.dwFlags = MOUSEEVENTF_MOVE;
     ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
+}
+
+// The tracking task's tick with the Windows sampler and idle source: a user at the keyboard is
+// counted under the application in front, each title once.
+TEST(TrackingTick, CountsTheWindowInFrontUnderItsProcessName) {
+    TestWindow window(L"Timesheet – Übersicht");
+    ASSERT_TRUE(window.bring_to_front());
+    const auto sampler = make_foreground_sampler();
+    const auto idle = make_idle_source();
+    monitor::ActivityMap activity;
+
+    move_the_mouse();
+    monitor::sample_tick(activity, *idle, *sampler);
+    move_the_mouse();
+    monitor::sample_tick(activity, *idle, *sampler);
+
+    ASSERT_EQ(activity.size(), 1u);
+    const auto& entry = activity.at(own_executable_name());
+    EXPECT_EQ(entry.seconds, 10u);
+    EXPECT_EQ(entry.titles, std::vector<std::string>{"Timesheet \xe2\x80\x93 \xc3\x9c"
+                                                     "bersicht"});
+}
+
+TEST(IdleSource, SynthesisedInputMovesTheLastInputTimeToNow) {
+    const auto idle = make_idle_source();
+    const DWORD before_input = GetTickCount();
+
+    move_the_mouse();
     const auto ticks = idle->read();
 
     ASSERT_TRUE(ticks.has_value());

@@ -8,29 +8,14 @@
 #include <vector>
 
 #include "platform/documents.hpp"
+#include "scoped_environment.hpp"
 
 namespace tavrin::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for one test and restores the earlier value afterwards.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const wchar_t* name, std::optional<std::wstring> value) : name_(name) {
-        wchar_t buffer[32768];
-        const DWORD length = GetEnvironmentVariableW(name, buffer, 32768);
-        if (length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
-            saved_ = std::wstring(buffer, length);
-        }
-        SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
-    }
-    ~ScopedEnvironment() { SetEnvironmentVariableW(name_, saved_ ? saved_->c_str() : nullptr); }
-
-  private:
-    const wchar_t* name_;
-    std::optional<std::wstring> saved_;
-};
+using testing::ScopedEnvironment;
 
 std::wstring system_temp_path() {
     wchar_t buffer[MAX_PATH + 1]{};

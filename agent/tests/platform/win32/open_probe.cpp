@@ -13,8 +13,10 @@ int main() {
         return 2;
     }
     const std::wstring opened = arguments[1];
-    const std::wstring marker = opened + L".opened";
-    HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    // Written under a temporary name and then renamed, so the record never appears half written.
+    const std::wstring record = opened + L".opened";
+    const std::wstring partial = record + L".partial";
+    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return 1;
@@ -24,5 +26,5 @@ int main() {
               nullptr);
     CloseHandle(file);
     LocalFree(arguments);
-    return 0;
+    return MoveFileExW(partial.c_str(), record.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
 }

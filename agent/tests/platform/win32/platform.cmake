@@ -5,10 +5,19 @@ tavrin_add_test(NAME win32_text_rules_test
     LIBS tavrin_platform_activity tavrin_platform_window_icon
     LABELS unit windows)
 
+# The tracking task's sampling rules (idle mark or foreground application) for Windows; the rest
+# of the tracking task needs libcurl, ICU and nlohmann-json and stays out of the cross build.
+add_library(tavrin_win32_monitor_sampling STATIC
+    ${PROJECT_SOURCE_DIR}/agent/src/monitor/activity.cpp
+    ${PROJECT_SOURCE_DIR}/agent/src/monitor/idle.cpp
+    ${PROJECT_SOURCE_DIR}/agent/src/monitor/sample_tick.cpp)
+target_link_libraries(tavrin_win32_monitor_sampling PUBLIC tavrin_platform_activity)
+tavrin_target_defaults(tavrin_win32_monitor_sampling)
+
 # Puts windows in front and synthesises input: one at a time on the shared display.
 tavrin_add_test(NAME win32_desktop_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp
-    LIBS tavrin_platform_activity
+    LIBS tavrin_win32_monitor_sampling
     LABELS window windows
     RESOURCE_LOCK wine-desktop)
 
@@ -20,14 +29,31 @@ tavrin_add_test(NAME win32_documents_test
 add_executable(win32_open_probe ${CMAKE_CURRENT_LIST_DIR}/open_probe.cpp)
 target_link_libraries(win32_open_probe PRIVATE tavrin_win32_base shell32)
 tavrin_target_defaults(win32_open_probe)
+# File associations live in the prefix's registry, shared by both tests: one at a time.
 tavrin_add_test(NAME win32_open_document_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/open_document_test.cpp
     LIBS tavrin_platform_documents advapi32
     LABELS integration windows
-    RESOURCE_LOCK wine-desktop)
-target_compile_definitions(win32_open_document_test PRIVATE
-    TAVRIN_OPEN_PROBE="$<TARGET_FILE:win32_open_probe>")
-add_dependencies(win32_open_document_test win32_open_probe)
+    RESOURCE_LOCK wine-associations)
+
+# The document command's own rules (sanitising, refused names, the document-type list, the save
+# directory) built for Windows with the Win32 layer; the rest of the commands need nlohmann-json
+# and stay out of the cross build.
+add_library(tavrin_win32_document_saving STATIC
+    ${PROJECT_SOURCE_DIR}/agent/src/commands/document_saver.cpp
+    ${PROJECT_SOURCE_DIR}/agent/src/commands/file_name_rules.cpp)
+target_link_libraries(tavrin_win32_document_saving PUBLIC tavrin_platform_documents)
+tavrin_target_defaults(tavrin_win32_document_saving)
+tavrin_add_test(NAME win32_document_saving_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/document_saving_test.cpp
+    LIBS tavrin_win32_document_saving advapi32
+    LABELS integration windows
+    RESOURCE_LOCK wine-associations)
+
+foreach(test win32_open_document_test win32_document_saving_test)
+    target_compile_definitions(${test} PRIVATE TAVRIN_OPEN_PROBE="$<TARGET_FILE:win32_open_probe>")
+    add_dependencies(${test} win32_open_probe)
+endforeach()
 
 tavrin_add_test(NAME win32_resources_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp ${CMAKE_CURRENT_LIST_DIR}/resource_file.cpp
