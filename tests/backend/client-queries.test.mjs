@@ -210,6 +210,16 @@ describe('insert and update', () => {
     ]);
   });
 
+  test('parallel inserts each get their own id and nothing is lost', async () => {
+    const results = await Promise.all(Array.from({ length: 40 }, (_, i) =>
+      newClient(backend).from('screentime_raw_logs').insert([
+        { employee_id: 'EMP002', process_name: `p${i}`, window_title: 't', duration_seconds: 5 },
+      ])));
+    assert.ok(results.every((r) => r.status === 201 && r.error === null));
+    const { data } = await db.from('screentime_raw_logs').select('id').eq('employee_id', 'EMP002');
+    assert.equal(new Set(data.map((r) => r.id)).size, 40);
+  });
+
   test('the server clock sets created_at', async () => {
     await backend.setClock('2026-12-17T18:29:59.5Z');
     await db.from('notifications').insert({ type: 'info', title: 'clocked', message: '' });
