@@ -15,7 +15,12 @@ Result<Fault, std::string> Fault::from_json(const Json& spec) {
         if (spec.contains("status") && !spec["status"].is_null()) {
             fault.status = spec["status"].get<int>();
         }
-        fault.body = spec.value("body", Json(nullptr));
+        // Without a body of its own, an error status answers in the usual error shape, so that
+        // clients see an error rather than a null result.
+        fault.body = spec.value("body", Json{{"code", "injected_fault"},
+                                             {"details", nullptr},
+                                             {"hint", nullptr},
+                                             {"message", "Injected fault"}});
         fault.delay_ms = spec.value("delay_ms", 0);
         fault.drop = spec.value("drop", false);
     } catch (const Json::exception& e) {

@@ -5,7 +5,6 @@ import { startLocalBackend } from '../support/local-backend.mjs';
 import { newClient } from './client-helpers.mjs';
 
 const seed = {
-  users: [{ email: 'asha@example.com', password: 'asha-password-1' }],
   tables: {
     employees: [
       { id: 'EMP001', name: 'Asha', department: 'Engineering', email: 'asha@example.com' },
@@ -209,6 +208,16 @@ describe('insert and update', () => {
       { id: 6, type: 'info', title: 'a', message: null },
       { id: 7, type: null, title: 'b', message: 'x' },
     ]);
+  });
+
+  test('parallel inserts each get their own id and nothing is lost', async () => {
+    const results = await Promise.all(Array.from({ length: 40 }, (_, i) =>
+      newClient(backend).from('screentime_raw_logs').insert([
+        { employee_id: 'EMP002', process_name: `p${i}`, window_title: 't', duration_seconds: 5 },
+      ])));
+    assert.ok(results.every((r) => r.status === 201 && r.error === null));
+    const { data } = await db.from('screentime_raw_logs').select('id').eq('employee_id', 'EMP002');
+    assert.equal(new Set(data.map((r) => r.id)).size, 40);
   });
 
   test('the server clock sets created_at', async () => {

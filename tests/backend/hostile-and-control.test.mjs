@@ -180,6 +180,10 @@ describe('control interface', () => {
     assert.equal((await call('GET', '/rest/v1/notifications?select=id')).status, 200);
     const log = await backend.requests({ table: 'notifications', method: 'POST' });
     assert.deepEqual(log.map((e) => e.fault ?? null), ['status', 'status', null]);
+
+    await backend.fault({ method: 'GET', table: 'employees', status: 500 });
+    const { data, error, status } = await newClient(backend).from('employees').select('id');
+    assert.deepEqual([data, status, error.message], [null, 500, 'Injected fault']);
   });
 
   test('a dropped connection gives the client a network error and stores nothing', async () => {

@@ -67,7 +67,14 @@ int main(int argc, char** argv) {
             [scenario](tavrin::AppState&, tavrin::AppControl& app) {
                 return std::make_unique<ProbeHandler>(app, scenario);
             },
-        .setup_hook = nullptr,
+        .setup_hook = [scenario](tavrin::shell::Application& app) -> tavrin::Result<void> {
+            if (scenario == "setup-fails") {
+                return tavrin::fail("no tray for the probe");
+            }
+            // The window exists before the setup hook runs.
+            return app.main_gtk_window() ? tavrin::Result<void>()
+                                         : tavrin::fail("window missing at setup");
+        },
         .make_window_control = nullptr,
     };
     tavrin::shell::run(std::move(parts));

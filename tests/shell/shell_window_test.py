@@ -210,6 +210,13 @@ class Probe(unittest.TestCase):
         self.assertEqual(code, 101)
         self.assertIn('probe handler threw', err)
 
+    def test_a_failing_setup_hook_ends_the_program_with_101(self):
+        probe = Program(PROBE, 'setup-fails')
+        code, err = probe.finish()
+        self.assertEqual(code, 101)
+        self.assertIn('Failed to setup app: error encountered during setup hook: '
+                      'no tray for the probe', err)
+
     def test_a_closed_output_pipe_does_not_kill_the_program(self):
         probe = Program(PROBE, 'checks', stdout=subprocess.PIPE)
         time.sleep(0.5)

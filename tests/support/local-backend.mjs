@@ -58,7 +58,11 @@ export async function startLocalBackend(options = {}) {
   const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const ready = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`local-backend did not start:\n${output}`)), 15000);
+    // Generous: seeding hashes every password with a slow hash, and CI machines may be busy.
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`local-backend did not start within 60 s:\n${output}`));
+    }, 60000);
     const onData = (chunk) => {
       output += chunk;
       const api = output.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);

@@ -133,6 +133,7 @@ class WithTrayHost(Desktop):
 
     def test_minimise_hides_and_show_brings_back_only_a_minimised_entry(self):
         program, window, item = self.start_with_item()
+        before = xdesk.geometry(window)
 
         xdesk.minimize(window)
         wait_until(lambda: xdesk.is_hidden(window), what="window hidden after minimise")
@@ -151,11 +152,32 @@ class WithTrayHost(Desktop):
         xdesk.restore(window)
         wait_until(lambda: xdesk.is_shown(window), what="window restored")
         self.assertTrue(holds_for(lambda: xdesk.is_shown(window), 1.0))
+        self.assertEqual(xdesk.geometry(window), before)
 
         # A minimise after that hides it again, and a close hides as well.
         xdesk.minimize(window)
         wait_until(lambda: xdesk.is_hidden(window), what="hidden after the second minimise")
         self.assertTrue(program.alive())
+
+    def test_a_window_moved_after_a_close_comes_back_where_it_was_last(self):
+        _, window, item = self.start_with_item()
+        xdesk.close(window)
+        wait_until(lambda: xdesk.is_hidden(window), what="hidden after close")
+        self.host.click(item, "Show")
+        wait_until(lambda: xdesk.is_shown(window), what="shown again")
+
+        shown_at = xdesk.geometry(window)
+        xdesk.run("xdotool", "windowmove", str(window), "200", "150")
+        moved = wait_until(lambda: (lambda g: g if g != shown_at else None)(xdesk.geometry(window)),
+                           what="window moved")
+        self.assertTrue(holds_for(lambda: xdesk.geometry(window) == moved, 0.5))
+        xdesk.minimize(window)
+        wait_until(lambda: xdesk.is_hidden(window), what="hidden after minimise")
+        self.host.click(item, "Show")
+        wait_until(lambda: xdesk.is_minimized_entry(window), what="minimised entry")
+        xdesk.restore(window)
+        wait_until(lambda: xdesk.is_shown(window), what="restored")
+        self.assertEqual(xdesk.geometry(window), moved)
 
     def test_closing_the_minimised_entry_leaves_it_hidden_and_minimised(self):
         _, window, item = self.start_with_item()

@@ -4,6 +4,7 @@
 // after windows.h, which it builds on
 #include <psapi.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/win32/unique_handle.hpp"

@@ -64,7 +64,7 @@ bool GtkWindowControl::hide() {
         gtk_window_iconify(window_);
         return true;
     }
-    if (gtk_widget_get_visible(GTK_WIDGET(window_)) && !tracker_.minimized()) {
+    if (gtk_widget_get_visible(GTK_WIDGET(window_))) {
         int x = 0;
         int y = 0;
         gtk_window_get_position(window_, &x, &y);

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -40,20 +39,39 @@ class ProbeAssociation {
     ProbeAssociation& operator=(const ProbeAssociation&) = delete;
 
     // The path the probe was asked to open for `document`, or "" when it never ran. The probe
-    // runs on its own, so this waits for its record (up to half a minute) rather than a process.
+    // runs on its own, so this waits for its record (up to half a minute) rather than a process,
+    // and reads again while the file is still held by the probe or wine.
     static std::wstring opened_path(const std::filesystem::path& document) {
-        const std::filesystem::path record(document.wstring() + L".opened");
-        for (int attempt = 0; attempt < 600 && !std::filesystem::exists(record); ++attempt) {
+        const std::wstring record = document.wstring() + L".opened";
+        for (int attempt = 0; attempt < 600; ++attempt) {
+            if (auto text = read_record(record)) {
+                return *text;
+            }
             Sleep(50);
         }
-        std::ifstream in(record, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()),
-                            bytes.size() / sizeof(wchar_t));
+        return {};
     }
 
   private:
+    static std::optional<std::wstring> read_record(const std::wstring& record) {
+        HANDLE file = CreateFileW(record.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return std::nullopt;
+        }
+        std::wstring text(4096, L'\0');
+        DWORD read = 0;
+        const BOOL ok = ReadFile(file, text.data(),
+                                 static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+        CloseHandle(file);
+        if (!ok || read == 0) {
+            return std::nullopt;
+        }
+        text.resize(read / sizeof(wchar_t));
+        return text;
+    }
+
     static std::optional<std::wstring> default_value(const std::wstring& key) {
         std::wstring value(1024, L'\0');
         DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
