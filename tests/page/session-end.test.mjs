@@ -205,10 +205,12 @@ test("a failed manual check-out keeps the program open and the button usable", a
     await backend.reset();
     const portal = await signedIn({ department_settings: UNTRACKED });
     try {
-      await backend.fault({ ...c.fault, status: 500, count: 1, body: SERVER_ERROR });
+      // Other checks of the main screen read the same table: fail every matching request meanwhile.
+      await backend.fault({ ...c.fault, status: 500, count: 1000, body: SERVER_ERROR });
       portal.clearBridgeCalls();
       await portal.page.click("#manual-checkout-btn");
       await portal.page.waitForFunction(() => document.querySelector(".toast.error"));
+      await backend.clearFaults();
       assert.equal(await portal.page.textContent(".toast.error .toast-message"), "Failed to check out.", c.name);
       assert.equal(await portal.page.textContent("#manual-checkout-btn"), "Check Out", c.name);
       assert.equal(await portal.page.isDisabled("#manual-checkout-btn"), false, c.name);
