@@ -577,10 +577,6 @@ document.addEventListener("DOMContentLoaded", () => {
 // ---- Small helpers of this section ----
 
 // Today's date in India ("YYYY-MM-DD"); the workday of attendance and leave.
-function indiaDateToday() {
-  return new Date().toLocaleDateString("en-CA", { timeZone: "Asia/Kolkata" });
-}
-
 function agentBridgeAvailable() {
   const core = window.__TAVRIN__ && window.__TAVRIN__.core;
   return !!core && typeof core.invoke === "function";
@@ -949,7 +945,7 @@ function showUntrackedSessionBadge() {
 // Leave for today: an "on_leave" attendance row, or an approved request covering today.
 // A failed lookup reads as no leave for this poll.
 async function isOnLeaveToday(employeeId) {
-  const today = indiaDateToday();
+  const today = getTodayDate();
   const attendance = await supabaseClient
     .from("attendance_records")
     .select("status")
@@ -1194,7 +1190,7 @@ async function submitLeaveRequest() {
     showToast("Please fill in all fields.", "error");
     return;
   }
-  if (startDate <= indiaDateToday()) {
+  if (startDate <= getTodayDate()) {
     showToast("Leave can only be requested for future dates. You cannot apply for today or past dates.", "error");
     return;
   }

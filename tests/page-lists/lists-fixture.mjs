@@ -42,7 +42,15 @@ export async function readListsSection() {
   const source = await readFile(path.join(repoRoot, "src/main.js"), "utf8");
   const start = source.indexOf(SECTION_MARKER);
   if (start < 0) throw new Error("main.js has no lists section marker");
-  return source.slice(start);
+  return sharedDateHelpers(source) + source.slice(start);
+}
+
+// The session section's date helpers, which the lists use: taken from main.js as they are.
+function sharedDateHelpers(source) {
+  const begin = source.indexOf("const INDIA_DATE_FORMAT");
+  const end = source.indexOf("\n}\n", source.indexOf("function getTodayDate()"));
+  if (begin < 0 || end < 0) throw new Error("main.js has no India date helpers");
+  return source.slice(begin, end + 3);
 }
 
 const SHARED_STATE = [
