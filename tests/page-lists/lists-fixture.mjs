@@ -12,6 +12,7 @@
 // with the session code is declared here, and `showToast` records its toasts. The section's functions
 // are reached through window.__lists.
 import { chromium } from "playwright-core";
+import { CHROMIUM_ARGS } from "../support/page-harness.mjs";
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
@@ -19,16 +20,6 @@ import { fileURLToPath } from "node:url";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const SECTION_MARKER = "// ==== Lists and checks of the main screen ====";
-
-export const CHROMIUM_ARGS = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-  "--disable-quic",
-];
 
 export async function launchBrowser() {
   return chromium.launch({
