@@ -2,6 +2,7 @@
 import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startLocalBackend } from "../support/local-backend.mjs";
+import { waitForCommand } from "../support/page-harness.mjs";
 import {
   TODAY,
   openOn,
@@ -238,6 +239,8 @@ test("while connecting the button is disabled and reads Connecting...", async ()
     await portal.page.waitForFunction(() => document.getElementById("login-btn").textContent === "Connecting...");
     assert.equal(await portal.page.isDisabled("#login-btn"), true);
     assert.equal(await portal.page.isHidden("#error-msg"), true);
+    // Every backend request of the sign-in precedes the start: none can reach the next test.
+    await waitForCommand(portal, "start_monitoring_with_credentials");
   } finally {
     await portal.close();
   }
