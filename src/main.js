@@ -644,6 +644,11 @@ function buildListMessage(text, className = "loading-state", style) {
   return buildElement("div", { className, text, style });
 }
 
+// The text a list shows when loading it failed, in the error colour.
+function buildListFailure(text) {
+  return buildListMessage(text, "loading-state", "color: var(--color-error);");
+}
+
 // Name of the signed-in employee as HR notifications show it.
 function employeeNameOrId() {
   return currentEmployeeName || currentEmployeeId;
@@ -1111,7 +1116,7 @@ async function fetchAndDisplayLeaves(employeeId) {
     list.replaceChildren(...requests.map(buildLeaveCard));
   } catch (err) {
     console.error("Failed to load leaves:", err);
-    list.replaceChildren(buildListMessage("Could not load leave history.", "loading-state", "color: var(--color-error);"));
+    list.replaceChildren(buildListFailure("Could not load leave history."));
   }
 }
 
@@ -1160,7 +1165,7 @@ async function fetchAndDisplayWorkLogs(employeeId) {
     list.replaceChildren(...data.map(buildWorkLogCard));
   } catch (err) {
     console.error("Failed to load work logs:", err);
-    list.replaceChildren(buildListMessage("Could not load work logs.", "loading-state", "color: var(--color-error);"));
+    list.replaceChildren(buildListFailure("Could not load work logs."));
   }
 }
 
@@ -1998,6 +2003,6 @@ async function fetchAndDisplayDocuments(employeeId) {
     list.replaceChildren(...documents.map(buildDocumentCard));
   } catch (err) {
     console.error("Failed to load documents:", err);
-    list.replaceChildren(buildListMessage("Could not load HR documents.", "loading-state", "color: var(--color-error);"));
+    list.replaceChildren(buildListFailure("Could not load HR documents."));
   }
 }
