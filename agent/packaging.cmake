@@ -1,6 +1,6 @@
 # Installation layout and the Debian package (cpack -G DEB in the build directory).
 set(icons ${CMAKE_CURRENT_SOURCE_DIR}/icons)
-set(icon_name com.moxel.tavrinagent)
+set(icon_name ${TAVRIN_PRODUCT_IDENTIFIER})
 
 install(TARGETS tavrin-agent RUNTIME DESTINATION bin COMPONENT agent)
 install(PROGRAMS packaging/tavrin-agent-launch DESTINATION lib/tavrin-agent COMPONENT agent)
@@ -13,7 +13,7 @@ foreach(size IN ITEMS 16 32 128 256)
 endforeach()
 
 set(CPACK_PACKAGE_NAME tavrin-agent)
-set(CPACK_PACKAGE_VENDOR Moxel)
+set(CPACK_PACKAGE_VENDOR "${TAVRIN_PRODUCT_COMPANY}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Employee desktop agent: activity tracking and self-service portal")

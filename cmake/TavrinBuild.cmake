@@ -10,9 +10,11 @@ elseif(NOT TAVRIN_SANITIZE STREQUAL "")
     message(FATAL_ERROR "TAVRIN_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
-# Warnings as errors for targets we write (not for third-party code).
+# Warnings for targets we write (not for third-party code). Our scripts and CI make them errors;
+# a plain configure (a packager's, say) leaves them warnings, so a new compiler cannot break it.
+option(TAVRIN_WERROR "Treat warnings in our own code as errors" OFF)
 function(tavrin_target_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TAVRIN_WERROR}>:-Werror>)
 endfunction()
 
 # All unit-test executables; sanitizer builds build only this target.

@@ -150,7 +150,7 @@ describe('CORS', () => {
     const res = await fetch(`${backend.url}/rest/v1/projects?select=*`, {
       method: 'OPTIONS',
       headers: {
-        Origin: 'tauri://localhost',
+        Origin: 'tavrin://localhost',
         'Access-Control-Request-Method': 'PATCH',
         'Access-Control-Request-Headers': 'apikey,authorization,content-type,prefer,x-client-info',
         'Access-Control-Request-Private-Network': 'true',
@@ -165,7 +165,7 @@ describe('CORS', () => {
 
   test('answers carry the allow-origin header, errors included', async () => {
     for (const target of ['/rest/v1/employees', '/rest/v1/nope', '/auth/v1/user']) {
-      const res = await fetch(`${backend.url}${target}`, { headers: { Origin: 'tauri://localhost', apikey: backend.anonKey } });
+      const res = await fetch(`${backend.url}${target}`, { headers: { Origin: 'tavrin://localhost', apikey: backend.anonKey } });
       assert.equal(res.headers.get('access-control-allow-origin'), '*', target);
     }
   });

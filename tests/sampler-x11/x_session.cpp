@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/concat.hpp"
+
 extern char** environ;
 
 namespace tavrin::testing {
@@ -110,11 +112,11 @@ XSession::XSession(bool with_window_manager) {
     // A display number well away from the ones desktops and xvfb-run use; skip taken ones.
     const int first = 1000 + static_cast<int>(getpid() % 4000);
     for (int number = first; number < first + 50; ++number) {
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const std::string lock = concat({"/tmp/.X", std::to_string(number), "-lock"});
         if (access(lock.c_str(), F_OK) == 0) {
             continue;
         }
-        display_ = ":" + std::to_string(number);
+        display_ = concat({":", std::to_string(number)});
         server_ = ChildProcess(
             {"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
         if (wait_until_ready(false)) {

@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and checks its fields and files.
-# Usage: package_test.sh <build-dir>
+# Usage: package_test.sh <build-dir> <version> <identifier>
 set -euo pipefail
-build=$1
+build=$1 version=$2 id=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >/dev/null
-deb=$(ls "$out"/tavrin-agent_1.0.2_*.deb)
+deb=$(ls "$out"/tavrin-agent_"$version"_*.deb)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Package)" = tavrin-agent ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = 1.0.2 ] || fail "version"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version"
 dpkg-deb -f "$deb" Depends | grep -q libwebkit2gtk-4.1 || fail "WebKitGTK dependency"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for expected in ./usr/bin/tavrin-agent ./usr/lib/tavrin-agent/tavrin-agent-launch \
-    ./usr/share/applications/com.moxel.tavrinagent.desktop \
-    ./usr/share/icons/hicolor/{16x16,32x32,128x128,256x256}/apps/com.moxel.tavrinagent.png; do
+    ./usr/share/applications/$id.desktop \
+    ./usr/share/icons/hicolor/{16x16,32x32,128x128,256x256}/apps/$id.png; do
   grep -qx -- "$expected" <<<"$files" || fail "missing $expected"
 done
 # Only the agent: no test programs or backend in the package.
@@ -29,10 +29,10 @@ home="$out/home"
 mkdir -p "$home"
 sed "s|exec /usr/bin/tavrin-agent|exec pwd|" "$root/usr/lib/tavrin-agent/tavrin-agent-launch" \
   >"$out/launch"
-[ "$(env -u XDG_DATA_HOME HOME="$home" sh "$out/launch")" = "$home/.local/share/com.moxel.tavrinagent" ] \
+[ "$(env -u XDG_DATA_HOME HOME="$home" sh "$out/launch")" = "$home/.local/share/$id" ] \
   || fail "launcher working directory"
-[ "$(XDG_DATA_HOME="$out/data" sh "$out/launch")" = "$out/data/com.moxel.tavrinagent" ] \
+[ "$(XDG_DATA_HOME="$out/data" sh "$out/launch")" = "$out/data/$id" ] \
   || fail "launcher working directory under XDG_DATA_HOME"
 grep -qx 'Exec=/usr/lib/tavrin-agent/tavrin-agent-launch' \
-  "$root/usr/share/applications/com.moxel.tavrinagent.desktop" || fail "desktop Exec"
+  "$root/usr/share/applications/$id.desktop" || fail "desktop Exec"
 echo "package ok: $(basename "$deb")"

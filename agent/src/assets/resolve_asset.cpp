@@ -1,4 +1,5 @@
 #include "assets/resolve_asset.hpp"
+#include "common/concat.hpp"
 
 #include <array>
 
@@ -63,7 +64,7 @@ std::string requested_key(std::string_view url) {
     // The name is the path without its leading "/"; the key puts one back.
     const std::string_view name =
         decoded.front() == '/' ? std::string_view(decoded).substr(1) : std::string_view(decoded);
-    return "/" + std::string(name);
+    return concat({"/", name});
 }
 
 std::string_view mime_type_for(std::string_view key) {

@@ -15,12 +15,14 @@ struct Failure {
 template <class E>
 Failure(E) -> Failure<E>;
 
-inline Failure<std::string> fail(std::string message) { return {std::move(message)}; }
+inline Failure<std::string> fail(std::string message) {
+    return {std::move(message)};
+}
 
 // A value or an error, in the manner of std::expected (which C++20 lacks).
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     template <class F>
     Result(Failure<F> failure) : state_(std::in_place_index<1>, E(std::move(failure.error))) {}
@@ -38,14 +40,14 @@ public:
 
     const E& error() const { return std::get<1>(state_); }
 
-private:
+  private:
     std::variant<T, E> state_;
 };
 
 // Result<void>: success carries nothing.
 template <class E>
 class [[nodiscard]] Result<void, E> {
-public:
+  public:
     Result() = default;
     template <class F>
     Result(Failure<F> failure) : error_(E(std::move(failure.error))), failed_(true) {}
@@ -54,7 +56,7 @@ public:
     explicit operator bool() const { return ok(); }
     const E& error() const { return error_; }
 
-private:
+  private:
     E error_{};
     bool failed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "monitor/daily_summary_pass.hpp"
 
+#include "common/concat.hpp"
 #include "monitor/backend_requests.hpp"
 #include "monitor/ist_date.hpp"
 
@@ -35,8 +36,8 @@ bool write_minutes(const BackendSettings& backend, const std::string& employee_i
                                              serialize_daily_summary_update({total}));
     } else {
         const DailySummaryNewRow row{employee_id, app_name, entry.category, minutes, date};
-        write =
-            daily_summary_insert_request(backend, "[" + serialize_daily_summary_new_row(row) + "]");
+        write = daily_summary_insert_request(
+            backend, concat({"[", serialize_daily_summary_new_row(row), "]"}));
     }
     auto written = http.send(write);
     return !written || is_success(written->status);

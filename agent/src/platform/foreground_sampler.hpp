@@ -13,7 +13,7 @@ struct ForegroundSample {
 };
 
 class ForegroundSampler {
-public:
+  public:
     virtual ~ForegroundSampler() = default;
     // nullopt when any step fails (no foreground window, no process, unreadable image path).
     virtual std::optional<ForegroundSample> sample() = 0;

@@ -13,7 +13,7 @@ struct InputTicks {
 };
 
 class IdleSource {
-public:
+  public:
     virtual ~IdleSource() = default;
     // nullopt when the last-input time cannot be read.
     virtual std::optional<InputTicks> read() = 0;

@@ -8,7 +8,7 @@ namespace tavrin {
 // Desktop notifications. show() returns at once; the notification is displayed afterwards,
 // and a failure to display it is not reported.
 class Notifier {
-public:
+  public:
     virtual ~Notifier() = default;
     virtual void show(std::string title, std::string body) = 0;
 };

@@ -19,6 +19,7 @@
 
 #include "assets/asset_table.hpp"
 #include "assets/brotli_header.hpp"
+#include "common/concat.hpp"
 
 namespace {
 
@@ -161,13 +162,13 @@ int main(int argc, char** argv) {
         const std::string name = "file_" + std::to_string(index++);
         if (options.raw) {
             write_bytes(out, name, bytes);
-            rows.push_back("{" + cpp_string(key) + ", {" + name + ", " +
-                           std::to_string(bytes.size()) + "}}");
+            rows.push_back(tavrin::concat(
+                {"{", cpp_string(key), ", {", name, ", ", std::to_string(bytes.size()), "}}"}));
         } else {
             const auto compressed = compress(bytes, key);
             write_bytes(out, name, compressed);
-            rows.push_back("{" + cpp_string(key) + ", {" + name + ", sizeof " + name + "}, " +
-                           std::to_string(bytes.size()) + "}");
+            rows.push_back(tavrin::concat({"{", cpp_string(key), ", {", name, ", sizeof ", name,
+                                           "}, ", std::to_string(bytes.size()), "}"}));
         }
     }
     const std::string type =
