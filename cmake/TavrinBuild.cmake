@@ -26,7 +26,28 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
     include(TavrinWindowsTesting)  # GoogleTest built from source, tests run under wine
 else()
     find_package(GTest REQUIRED)
+    find_package(nlohmann_json 3.11 REQUIRED)
+    # Every program here is threaded, and a precompiled header serves only compilations whose
+    # macros match (-pthread defines _REENTRANT), so all code is compiled with -pthread.
+    add_compile_options(-pthread)
+    # GoogleTest, GoogleMock and nlohmann/json parsed once and shared by every test program
+    # (and by the JSON-heavy libraries that call tavrin_use_json_pch).
+    add_library(tavrin_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+    target_link_libraries(tavrin_test_pch PRIVATE GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
+    target_precompile_headers(tavrin_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
+    tavrin_target_defaults(tavrin_test_pch)
+    add_library(tavrin_json_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+    target_link_libraries(tavrin_json_pch PRIVATE nlohmann_json::nlohmann_json)
+    target_precompile_headers(tavrin_json_pch PRIVATE <nlohmann/json.hpp>)
+    tavrin_target_defaults(tavrin_json_pch)
 endif()
+
+# A library that parses or writes JSON in most of its files shares the precompiled nlohmann/json.
+function(tavrin_use_json_pch target)
+    if(TARGET tavrin_json_pch)
+        target_precompile_headers(${target} REUSE_FROM tavrin_json_pch)
+    endif()
+endfunction()
 
 # tavrin_add_test(NAME name SOURCES ... [LIBS ...] [LABELS unit|integration|window|browser|e2e ...]
 #                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT seconds])
@@ -36,6 +57,9 @@ function(tavrin_add_test)
     add_executable(${T_NAME} ${T_SOURCES})
     tavrin_target_defaults(${T_NAME})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(TARGET tavrin_test_pch)
+        target_precompile_headers(${T_NAME} REUSE_FROM tavrin_test_pch)
+    endif()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     if(NOT T_LABELS)
         set(T_LABELS unit)

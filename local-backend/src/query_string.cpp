@@ -1,40 +1,19 @@
 #include "query_string.hpp"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "common/percent_decode.hpp"
 
 namespace tavrin::backend {
 
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
+// A query component: "+" stands for a blank, then %XX sequences are decoded.
 std::string decode_component(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-                   hex_value(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    std::string plus_as_blank(text);
+    std::replace(plus_as_blank.begin(), plus_as_blank.end(), '+', ' ');
+    return percent_decode(plus_as_blank);
 }
 
 }  // namespace

@@ -1,23 +1,11 @@
 #include "assets/resolve_asset.hpp"
 #include "common/concat.hpp"
+#include "common/percent_decode.hpp"
 
 #include <array>
 
 namespace tavrin::assets {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 std::string_view path_of(std::string_view url) {
     url = url.substr(0, url.find_first_of("?#"));
@@ -33,24 +21,6 @@ std::string_view path_of(std::string_view url) {
 }
 
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hex_value(text[i + 1]);
-            const int low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
 
 std::string requested_key(std::string_view url) {
     auto path = path_of(url);

@@ -29,9 +29,6 @@ std::optional<ServedAsset> resolve_asset(std::string_view url, const AssetTable&
 // The table key that a request URL names, before any fallback ("/index.html" for the bare origin).
 std::string requested_key(std::string_view url);
 
-// %XX sequences replaced by their bytes; a malformed sequence is kept as written.
-std::string percent_decode(std::string_view text);
-
 // The MIME type for a file key, by its extension.
 std::string_view mime_type_for(std::string_view key);
 

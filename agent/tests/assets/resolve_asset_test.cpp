@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/percent_decode.hpp"
 #include "test_brotli.hpp"
 
 namespace tavrin::assets {

@@ -1,0 +1,1 @@
+// Gives the precompiled-header targets of TavrinBuild.cmake a translation unit of their own.
