@@ -7,7 +7,7 @@
 #include "monitor/backend_requests.hpp"
 #include "monitor/curl_http_client.hpp"
 #include "monitor/http_init.hpp"
-#include "monitor/tracking_task.hpp"
+#include "task_fixture.hpp"
 
 namespace tavrin::monitor {
 namespace {
@@ -182,7 +182,10 @@ TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
     testing::FakeIdle idle;
     testing::FakeWallClock clock;
     testing::RecordingSink sink;
-    TrackingTask task("e-1", {server.base_url(), "KEY"}, {*client, sampler, idle, clock, sink});
+    ActivityLedger ledger;
+    BackendSync sync("e-1", {server.base_url(), "KEY"}, ledger, {*client, clock, sink});
+    testing::InlineJobs jobs(sync);
+    TrackingTask task(ledger, jobs, {sampler, idle});
     for (int i = 0; i < 4; ++i) {
         task.on_tick();
     }
@@ -202,7 +205,7 @@ TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
     }
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_NE(bodies[1].find("\"duration_seconds\":20"), std::string::npos) << bodies[1];
-    EXPECT_TRUE(task.activity().empty());
+    EXPECT_TRUE(ledger.empty());
 }
 
 }  // namespace
