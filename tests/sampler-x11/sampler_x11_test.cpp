@@ -211,6 +211,21 @@ TEST_F(SamplerX11, LegacyTitlesAreDecodedByTheirEncoding) {
     }
 }
 
+// xterm sets no _NET_WM_NAME and gives its title as compound text.
+TEST_F(SamplerX11, XtermWithAGreekAndCyrillicTitle) {
+    const std::string title = "\xCE\xB1\xCE\xB2 \xD0\x96 caf\xC3\xA9";
+    testing::ChildProcess xterm(
+        {"env", "LC_ALL=C.UTF-8", "xterm", "-T", title, "-e", "sleep", "60"});
+    auto sampler = make_foreground_sampler();
+    std::optional<ForegroundSample> sample;
+    for (int i = 0; i < 400 && !(sample && sample->process_name == "xterm"); ++i) {
+        std::this_thread::sleep_for(25ms);
+        sample = sampler->sample();
+    }
+    ASSERT_TRUE(sample && sample->process_name == "xterm") << "xterm never came to the front";
+    EXPECT_EQ(sample->window_title, title);
+}
+
 TEST_F(SamplerX11, WindowWithoutProcessIdGivesNoSample) {
     TestWindows windows;
     auto sampler = make_foreground_sampler();
