@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/backend_sync.hpp"
 #include "monitor/raw_log.hpp"
 #include "monitor/tracking_task.hpp"
 
@@ -77,6 +78,17 @@ class NullSink : public StatusSink {
     void write_line(std::string_view) override {}
 };
 
+// The network work at once, on the tick that asks for it.
+class InlineJobs : public SyncJobs {
+  public:
+    explicit InlineJobs(BackendSync& sync) : sync_(sync) {}
+    void request_refresh() override { sync_.refresh_classifications(); }
+    void request_flush() override { sync_.flush(); }
+
+  private:
+    BackendSync& sync_;
+};
+
 class FixedClock : public WallClock {
   public:
     std::int64_t unix_seconds() override { return 1'765'929'600; }
@@ -103,15 +115,18 @@ void EightHourDayWithFailingBackend(benchmark::State& state) {
         CyclingSampler sampler;
         FixedClock clock;
         NullSink sink;
-        TrackingTask task("employee-1", {"https://backend.invalid", "key"},
-                          {http, sampler, sampler, clock, sink});
+        ActivityLedger ledger;
+        BackendSync sync("employee-1", {"https://backend.invalid", "key"}, ledger,
+                         {http, clock, sink});
+        InlineJobs jobs(sync);
+        TrackingTask task(ledger, jobs, {sampler, sampler});
         for (int i = 0; i < kTicks; ++i) {
             task.on_tick();
         }
         http.accept_uploads = true;
         task.on_tick();
         task.on_tick();
-        final_rows = task.activity().size();
+        final_rows = ledger.unaccepted().size();
         benchmark::DoNotOptimize(final_rows);
     }
     // Shown in seconds with an SI prefix (e.g. 57u = 57 microseconds per tick).

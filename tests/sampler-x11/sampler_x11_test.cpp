@@ -37,8 +37,9 @@ class TestWindows {
 
     struct Properties {
         std::optional<std::string> net_wm_name;
-        std::optional<std::string> wm_name;  // Latin-1 STRING
+        std::optional<std::string> wm_name;
         bool with_pid = true;
+        const char* wm_name_type = "STRING";
     };
 
     xcb_window_t create(const Properties& p) {
@@ -49,7 +50,7 @@ class TestWindows {
             set(w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, *p.net_wm_name);
         }
         if (p.wm_name) {
-            set(w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, *p.wm_name);
+            set(w, XCB_ATOM_WM_NAME, atom(p.wm_name_type), 8, *p.wm_name);
         }
         if (p.with_pid) {
             const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
@@ -175,6 +176,54 @@ TEST_F(SamplerX11, TitleFallsBackToWmNameAndIsCutAt511Units) {
     for (auto w : {legacy, untitled, long_title}) {
         windows.destroy(w);
     }
+}
+
+// Programs without _NET_WM_NAME (xterm among them) give WM_NAME in one of three encodings.
+TEST_F(SamplerX11, LegacyTitlesAreDecodedByTheirEncoding) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        const char* type;
+        std::string bytes;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"STRING", "Caf\xE9 \xB5", "Caf\xC3\xA9 \xC2\xB5"},
+        {"UTF8_STRING", "\xCE\xB1\xCE\xB2 \xD0\x96", "\xCE\xB1\xCE\xB2 \xD0\x96"},
+        // ISO 8859-7 (Greek) and ISO 8859-5 (Cyrillic) designated into the right half.
+        {"COMPOUND_TEXT", "vi \x1B-F\xE1\xE2\xE3.txt", "vi \xCE\xB1\xCE\xB2\xCE\xB3.txt"},
+        {"COMPOUND_TEXT", "\x1B-L\xB0\xB1 ~/\x1B-A\xE9", "\xD0\x90\xD0\x91 ~/\xC3\xA9"},
+        {"COMPOUND_TEXT", "caf\xE9", "caf\xC3\xA9"},  // Latin-1 until told otherwise
+        {"COMPOUND_TEXT", "cut \x1B", "cut " + replacement},
+    };
+    TestWindows windows;
+    auto sampler = make_foreground_sampler();
+    for (const Case& c : cases) {
+        TestWindows::Properties properties;
+        properties.wm_name = c.bytes;
+        properties.wm_name_type = c.type;
+        const xcb_window_t w = windows.create(properties);
+        ASSERT_TRUE(windows.activate(w)) << c.type;
+        auto sample = sampler->sample();
+        ASSERT_TRUE(sample.has_value()) << c.type;
+        EXPECT_EQ(sample->window_title, c.title) << c.type << " " << c.bytes;
+        EXPECT_EQ(sample->window_title.find('\x1B'), std::string::npos);
+        windows.destroy(w);
+    }
+}
+
+// xterm sets no _NET_WM_NAME and gives its title as compound text.
+TEST_F(SamplerX11, XtermWithAGreekAndCyrillicTitle) {
+    const std::string title = "\xCE\xB1\xCE\xB2 \xD0\x96 caf\xC3\xA9";
+    testing::ChildProcess xterm(
+        {"env", "LC_ALL=C.UTF-8", "xterm", "-T", title, "-e", "sleep", "60"});
+    auto sampler = make_foreground_sampler();
+    std::optional<ForegroundSample> sample;
+    for (int i = 0; i < 400 && !(sample && sample->process_name == "xterm"); ++i) {
+        std::this_thread::sleep_for(25ms);
+        sample = sampler->sample();
+    }
+    ASSERT_TRUE(sample && sample->process_name == "xterm") << "xterm never came to the front";
+    EXPECT_EQ(sample->window_title, title);
 }
 
 TEST_F(SamplerX11, WindowWithoutProcessIdGivesNoSample) {

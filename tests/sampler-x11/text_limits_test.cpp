@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/utf16_limits.hpp"
+#include "platform/linux/x11_text_property.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -46,6 +47,39 @@ TEST(Utf16Limits, FinalPathComponent) {
     EXPECT_EQ(final_path_component("C:/mixed\\sep/Tool.EXE"), "Tool.EXE");
     EXPECT_EQ(final_path_component("/ends/with/"), "");
     EXPECT_EQ(final_path_component("bare"), "bare");
+}
+
+// What the compound-text converter lets through or leaves out never reaches a title as raw
+// bytes: ESC and the C1 controls become U+FFFD, and characters it left out leave one at the end.
+TEST(TextProperty, DecodedCompoundTextIsScrubbed) {
+    struct Case {
+        std::string decoded;
+        int unconverted;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"x \xCE\xB1\xCE\xB2", 0, "x \xCE\xB1\xCE\xB2"},
+        {"trunc \x1B", 0, "trunc " + kReplacement},
+        {"a\xC2\x9B"
+         "1m",
+         0, "a" + kReplacement + "1m"},       // CSI
+        {"\xC2\xA0nbsp", 0, "\xC2\xA0nbsp"},  // U+00A0 is text
+        {"a", 2, "a" + kReplacement},
+        {"bad \xFF", 0, "bad " + kReplacement},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scrub_decoded_compound_text(c.decoded, c.unconverted), c.expected) << c.decoded;
+    }
+}
+
+TEST(TextProperty, StringIsLatin1Utf8IsCheckedAndUnknownKeepsOnlyAscii) {
+    EXPECT_EQ(decode_text_property(TextEncoding::String, "caf\xE9"), "caf\xC3\xA9");
+    EXPECT_EQ(decode_text_property(TextEncoding::Utf8String, "\xD0\x96 \xFF"),
+              "\xD0\x96 " + kReplacement);
+    EXPECT_EQ(decode_text_property(TextEncoding::Other, "ab\xE9\x1B"),
+              "ab" + kReplacement + kReplacement);
+    // Plain ASCII compound text needs no converter (and no display).
+    EXPECT_EQ(decode_text_property(TextEncoding::CompoundText, "xterm: ~/src"), "xterm: ~/src");
 }
 
 }  // namespace

@@ -23,4 +23,8 @@ using ActivityMap = std::unordered_map<std::string, ActivityEntry>;
 // Counts one tick for `key` and remembers `title` unless the entry already holds it.
 void record_tick(ActivityMap& activity, std::string_view key, std::string_view title);
 
+// Adds `later` to `earlier` as if its ticks had been recorded after them: seconds add up, and
+// the titles of `later` that `earlier` lacks follow its own, in their order.
+void merge_activity(ActivityMap& earlier, ActivityMap later);
+
 }  // namespace tavrin::monitor

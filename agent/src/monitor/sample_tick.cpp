@@ -4,13 +4,19 @@
 
 namespace tavrin::monitor {
 
-void sample_tick(ActivityMap& activity, IdleSource& idle, ForegroundSampler& sampler) {
+std::optional<TickRecord> take_sample(IdleSource& idle, ForegroundSampler& sampler) {
     if (is_idle(idle.read())) {
-        record_tick(activity, kIdleKey, kAwayTitle);
-        return;
+        return TickRecord{std::string(kIdleKey), std::string(kAwayTitle)};
     }
     if (auto sample = sampler.sample()) {
-        record_tick(activity, sample->process_name, sample->window_title);
+        return TickRecord{std::move(sample->process_name), std::move(sample->window_title)};
+    }
+    return std::nullopt;
+}
+
+void sample_tick(ActivityMap& activity, IdleSource& idle, ForegroundSampler& sampler) {
+    if (auto record = take_sample(idle, sampler)) {
+        record_tick(activity, record->key, record->title);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "monitor/backend_requests.hpp"
 #include "monitor/curl_http_client.hpp"
 #include "monitor/http_init.hpp"
-#include "monitor/tracking_task.hpp"
+#include "task_fixture.hpp"
 
 namespace tavrin::monitor {
 namespace {
@@ -162,6 +162,153 @@ TEST_F(CurlHttpClientTest, DroppedRefusedAndStalledConnectionsAreTransportFailur
     EXPECT_NE(refused.error().find(closed_url), std::string::npos) << refused.error();
 }
 
+// libcurl on its own sends a request again when a reused connection closes without an answer;
+// a server that stored the write before it closed would then store it twice.
+TEST_F(CurlHttpClientTest, AWriteReachesTheWireOncePerAttempt) {
+    LoopbackServer server([](const CapturedRequest& r) {
+        if (r.method == "GET") {
+            return answer(200, "[]");
+        }
+        Reply stored_then_dropped;
+        stored_then_dropped.kind = Reply::Kind::Drop;
+        return stored_then_dropped;
+    });
+    auto client = make_curl_http_client();
+    const BackendSettings backend{server.base_url(), "KEY"};
+    const HttpRequest writes[] = {raw_log_insert_request(backend, "[]"),
+                                  daily_summary_update_request(backend, 7, "{}")};
+    for (const HttpRequest& write : writes) {
+        // A read first leaves a connection to reuse.
+        ASSERT_TRUE(client->send(classification_list_request(backend)).ok());
+        EXPECT_FALSE(client->send(write).ok());
+    }
+    std::vector<std::string> methods;
+    for (const auto& r : server.requests()) {
+        methods.push_back(r.method);
+    }
+    EXPECT_EQ(methods, (std::vector<std::string>{"GET", "POST", "GET", "PATCH"}));
+}
+
+// Where a redirected write goes on: the method and whether the body goes along.
+TEST_F(CurlHttpClientTest, RedirectedWritesTakeTheMethodTheStatusCallsFor) {
+    LoopbackServer server([](const CapturedRequest& r) {
+        if (r.target.starts_with("/moved/")) {
+            Reply reply = answer(std::stoi(r.target.substr(7)));
+            reply.headers = {{"Location", "/landed"}};
+            return reply;
+        }
+        return answer(204);
+    });
+    auto client = make_curl_http_client();
+    struct Case {
+        HttpMethod method;
+        int status;
+        const char* landed_method;
+        bool landed_with_body;
+    };
+    const Case cases[] = {
+        {HttpMethod::Patch, 303, "GET", false},  {HttpMethod::Patch, 307, "PATCH", true},
+        {HttpMethod::Patch, 308, "PATCH", true}, {HttpMethod::Patch, 301, "PATCH", true},
+        {HttpMethod::Post, 303, "GET", false},   {HttpMethod::Post, 302, "GET", false},
+        {HttpMethod::Post, 307, "POST", true},   {HttpMethod::Post, 308, "POST", true},
+    };
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.status) + " " + c.landed_method;
+        auto response = client->send({c.method,
+                                      server.base_url() + "/moved/" + std::to_string(c.status),
+                                      {{"Content-Type", "application/json"}},
+                                      R"({"total_minutes":3})"});
+        ASSERT_TRUE(response.ok()) << label << ": " << response.error();
+        EXPECT_EQ(response->status, 204) << label;
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), seen + 2) << label;
+        const CapturedRequest& landed = requests.back();
+        seen = requests.size();
+        EXPECT_EQ(landed.target, "/landed") << label;
+        EXPECT_EQ(landed.method, c.landed_method) << label;
+        EXPECT_EQ(landed.body, c.landed_with_body ? R"({"total_minutes":3})" : "") << label;
+    }
+}
+
+TEST_F(CurlHttpClientTest, RedirectedWritesKeepCredentialsForTheirOwnHostAndStopAfterTen) {
+    LoopbackServer elsewhere([](const CapturedRequest&) { return answer(201); });
+    LoopbackServer server([&](const CapturedRequest& r) {
+        Reply reply = answer(307);
+        if (r.target == "/same") {
+            reply.headers = {{"Location", "/away"}};
+        } else if (r.target == "/away") {
+            reply.headers = {{"Location", elsewhere.base_url() + "/landed"}};
+        } else {
+            reply.headers = {{"Location", r.target + "x"}};  // endless
+        }
+        return reply;
+    });
+    auto client = make_curl_http_client();
+    const std::vector<HttpHeader> headers = {{"apikey", "KEY"}, {"Authorization", "Bearer KEY"}};
+    auto moved = client->send({HttpMethod::Post, server.base_url() + "/same", headers, "[]"});
+    ASSERT_TRUE(moved.ok()) << moved.error();
+    EXPECT_EQ(moved->status, 201);
+    const auto on_server = server.requests();
+    ASSERT_EQ(on_server.size(), 2u);
+    EXPECT_EQ(on_server[1].headers[2],
+              (std::pair<std::string, std::string>{"Authorization", "Bearer KEY"}));
+    const auto landed = elsewhere.requests();
+    ASSERT_EQ(landed.size(), 1u);
+    EXPECT_EQ(landed[0].body, "[]");
+    EXPECT_EQ(landed[0].headers[1], (std::pair<std::string, std::string>{"apikey", "KEY"}));
+    for (const auto& [name, value] : landed[0].headers) {
+        EXPECT_NE(name, "Authorization") << "the key's bearer form stays with its own host";
+    }
+
+    const std::string url = server.base_url() + "/loop";
+    auto looping = client->send({HttpMethod::Patch, url, headers, "{}"});
+    ASSERT_FALSE(looping.ok());
+    EXPECT_NE(looping.error().find("for url (" + url + ")"), std::string::npos) << looping.error();
+    EXPECT_EQ(server.requests().size(), 2u + 11u) << "the first request and ten redirects";
+}
+
+// A final answer outside 200 to 299, of any class, is a refusal: the status line, and the batch
+// stays for the next flush.
+TEST_F(CurlHttpClientTest, AnyFinalStatusOutside2xxKeepsTheBatch) {
+    struct Case {
+        int status;
+        const char* reason;
+        const char* line;
+    };
+    const Case cases[] = {
+        {300, "Multiple Choices", "300 Multiple Choices"},
+        {302, "Found", "302 Found"},
+        {304, "Not Modified", "304 Not Modified"},
+        {308, "Permanent Redirect", "308 Permanent Redirect"},
+        {404, "Not Found", "404 Not Found"},
+        {500, "Internal Server Error", "500 Internal Server Error"},
+        {299, "Whatever", nullptr},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server([&](const CapturedRequest& r) {
+            return r.method == "GET" ? answer(200, "[]") : answer(c.status, "", c.reason);
+        });
+        auto client = make_curl_http_client();
+        testing::FakeWallClock clock;
+        testing::RecordingSink sink;
+        ActivityLedger ledger;
+        BackendSync sync("e-1", {server.base_url(), "KEY"}, ledger, {*client, clock, sink});
+        ledger.record("a.exe", "A");
+        sync.flush();
+        if (c.line == nullptr) {
+            EXPECT_TRUE(sink.lines().empty()) << c.status;
+            EXPECT_TRUE(ledger.empty()) << c.status;
+            continue;
+        }
+        EXPECT_EQ(sink.lines(),
+                  std::vector<std::string>{std::string("Supabase screentime_raw_logs returned "
+                                                       "status ") +
+                                           c.line + ". Retrying next tick..."});
+        EXPECT_EQ(ledger.unaccepted().at("a.exe").seconds, 5u) << c.status;
+    }
+}
+
 // The real client inside the task: a stalled upload is reported and the batch goes out again.
 TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
     std::atomic<int> posts{0};
@@ -182,7 +329,10 @@ TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
     testing::FakeIdle idle;
     testing::FakeWallClock clock;
     testing::RecordingSink sink;
-    TrackingTask task("e-1", {server.base_url(), "KEY"}, {*client, sampler, idle, clock, sink});
+    ActivityLedger ledger;
+    BackendSync sync("e-1", {server.base_url(), "KEY"}, ledger, {*client, clock, sink});
+    testing::InlineJobs jobs(sync);
+    TrackingTask task(ledger, jobs, {sampler, idle});
     for (int i = 0; i < 4; ++i) {
         task.on_tick();
     }
@@ -202,7 +352,7 @@ TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
     }
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_NE(bodies[1].find("\"duration_seconds\":20"), std::string::npos) << bodies[1];
-    EXPECT_TRUE(task.activity().empty());
+    EXPECT_TRUE(ledger.empty());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "fakes.hpp"
@@ -146,28 +148,108 @@ TEST(SteadyTickTimer, FirstTickAtOnceThenEveryPeriodAndMissedTicksInABurst) {
     EXPECT_EQ(clock.time - start, 40s) << "the schedule keeps its original phase";
 }
 
-TEST(MonitorLoop, TicksAfterAHungUploadRecordWhatIsInFrontThen) {
+// Fake time shared by the tick timer and an upload that takes 30 s of it to answer. Waits are
+// bounded in real time, so a loop that blocks its ticks on the upload fails instead of hanging.
+class FakeTime {
+  public:
+    void advance_to(std::chrono::seconds t) {
+        {
+            std::lock_guard lock(mutex_);
+            now_ = t;
+        }
+        changed_.notify_all();
+    }
+    std::chrono::seconds now() {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    bool wait_until_time(std::chrono::seconds t) {
+        return wait_for([&] { return now_ >= t; });
+    }
+    template <typename Predicate>
+    bool wait_for(Predicate done) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, done);
+    }
+    // Wakes the waiters to look at their condition again.
+    void poke() {
+        { std::lock_guard lock(mutex_); }
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::chrono::seconds now_{0};
+};
+
+// Tick n is due at 5 s * (n - 1). The first upload (tick 2, at 5 s) takes 30 s of fake time to
+// answer; window A is in front until 20 s, then B. Every tick is sampled when due and credited
+// to what was in front then, and the flushes that fell due during the upload (ticks 4 and 6)
+// become one upload of everything not yet accepted, sent when it answers.
+TEST(MonitorLoop, AnUploadThatTakes30SecondsDelaysNoSample) {
     Harness h;
     auto monitoring = flag(true);
     auto env = h.environment();
+    FakeTime time;
+    std::atomic<int> posts_sent{0};
+    std::atomic<bool> ticks_waited_on_the_upload{false};
+    h.http->respond = [&](const HttpRequest& r) -> Result<HttpResponse> {
+        if (r.method == HttpMethod::Get) {
+            return HttpResponse{200, R"([{"process_name":"a.exe"},{"process_name":"b.exe"}])"};
+        }
+        const int index = posts_sent.fetch_add(1);
+        time.poke();
+        // Sent at 5 s (tick 2), answered at 35 s.
+        if (index == 0 && !time.wait_until_time(35s)) {
+            ticks_waited_on_the_upload = true;
+        }
+        return HttpResponse{201, ""};
+    };
     FakeSampler* sampler = h.sampler;
-    FakeTimer* timer = h.timer;
-    // Tick 2's upload "hangs"; meanwhile the user switches windows. The six ticks after it
-    // each record 5 s for the new window, and tick 8 sends them.
-    timer->on_wait = [&](int wait) {
+    std::vector<std::string> in_front;
+    h.timer->on_wait = [&](int wait) {
+        if (wait > 1) {
+            time.advance_to(5s * (wait - 1));
+        }
+        // Each upload has taken its batch before the next tick records (kept deterministic).
         if (wait == 3) {
-            sampler->current = ForegroundSample{"b.exe", "B"};
+            EXPECT_TRUE(time.wait_for([&] { return posts_sent.load() == 1; }));
         }
         if (wait == 8) {
+            EXPECT_TRUE(time.wait_for([&] { return posts_sent.load() == 2; }));
+        }
+        if (wait == 9) {
+            EXPECT_TRUE(time.wait_for([&] { return posts_sent.load() == 3; }));
+        }
+        sampler->current = ForegroundSample{time.now() < 20s ? "a.exe" : "b.exe", "doc"};
+        in_front.push_back(sampler->current->process_name);
+        if (wait == 10) {
             *monitoring = false;
         }
     };
     monitor_loop("e-1", monitoring, flag(false), std::move(env));
-    const auto posts = h.http->with_url_containing("screentime_raw_logs");
-    ASSERT_EQ(posts.size(), 4u);
-    EXPECT_NE(posts.back().body.find("\"window_title\":\"B\",\"duration_seconds\":10"),
-              std::string::npos)
-        << posts.back().body;
+
+    EXPECT_FALSE(ticks_waited_on_the_upload);
+    EXPECT_EQ(in_front, (std::vector<std::string>{"a.exe", "a.exe", "a.exe", "a.exe", "b.exe",
+                                                  "b.exe", "b.exe", "b.exe", "b.exe", "b.exe"}));
+    auto row = [](const char* app, int seconds) {
+        return std::string(R"({"employee_id":"e-1","process_name":")") + app +
+               R"(","window_title":"doc","duration_seconds":)" + std::to_string(seconds) + "}";
+    };
+    std::vector<std::string> bodies;
+    for (const auto& post : h.http->with_url_containing("screentime_raw_logs")) {
+        bodies.push_back(post.body);
+    }
+    ASSERT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(bodies[0], "[" + row("a.exe", 10) + "]") << "ticks 1 and 2";
+    // Ticks 3 to 7: A at 10 s and 15 s, B at 20 s, 25 s and 30 s.
+    EXPECT_TRUE(bodies[1] == "[" + row("a.exe", 10) + "," + row("b.exe", 15) + "]" ||
+                bodies[1] == "[" + row("b.exe", 15) + "," + row("a.exe", 10) + "]")
+        << bodies[1];
+    EXPECT_EQ(bodies[2], "[" + row("b.exe", 5) + "]") << "tick 8, on its own schedule";
+    EXPECT_EQ(bodies[3], "[" + row("b.exe", 10) + "]") << "ticks 9 and 10, before the task ends";
+    EXPECT_EQ(h.sink->lines(), std::vector<std::string>{"Monitoring stopped cleanly."});
 }
 
 TEST(RunDetached, AnExceptionEndsTheTaskOnly) {

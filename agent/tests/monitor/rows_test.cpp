@@ -30,6 +30,30 @@ const RawLogRow* find_row(const RawLogBatch& batch, std::string_view name, std::
     return nullptr;
 }
 
+// The other row's title is the first title of the last unclassified entry in the map's own
+// iteration order (with an empty list, every entry but "Idle").
+std::string last_unmatched_first_title(const ActivityMap& activity) {
+    std::string title;
+    for (const auto& [key, entry] : activity) {
+        if (key != "Idle") {
+            title = entry.titles.front();
+        }
+    }
+    return title;
+}
+
+TEST(BuildRawLogRows, OtherRowTakesTheFirstTitleOfTheLastUnmatchedEntry) {
+    ActivityMap activity;
+    for (int i = 0; i < 8; ++i) {
+        activity["app" + std::to_string(i) + ".exe"] =
+            ActivityEntry{{"T" + std::to_string(i), "later"}, 5};
+    }
+    const RawLogBatch batch = build_raw_log_rows("e-1", activity, {});
+    ASSERT_EQ(batch.rows.size(), 1u);
+    EXPECT_EQ(batch.rows[0].window_title, last_unmatched_first_title(activity));
+    EXPECT_EQ(batch.rows[0].duration_seconds, 40u);
+}
+
 TEST(BuildRawLogRows, EmptyListGivesIdleAndOtherRowsOnly) {
     const auto activity = activity_of({{"Idle", {{"Away from keyboard"}, 15}},
                                        {"a.exe", {{"A1", "A2"}, 10}},
@@ -43,7 +67,7 @@ TEST(BuildRawLogRows, EmptyListGivesIdleAndOtherRowsOnly) {
     const RawLogRow& other = batch.rows.back();
     EXPECT_EQ(other.process_name, "Other / Background Apps");
     EXPECT_EQ(other.duration_seconds, 15u);
-    EXPECT_TRUE(other.window_title == "A1" || other.window_title == "B1");
+    EXPECT_EQ(other.window_title, last_unmatched_first_title(activity));
     EXPECT_EQ(batch.row_categories,
               (RowCategories{{"Idle", "neutral"}, {"Other / Background Apps", "neutral"}}));
 }

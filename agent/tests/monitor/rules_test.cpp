@@ -2,6 +2,7 @@
 
 #include "fakes.hpp"
 #include "monitor/activity.hpp"
+#include "monitor/activity_ledger.hpp"
 #include "monitor/classification_matcher.hpp"
 #include "monitor/idle.hpp"
 #include "monitor/ist_date.hpp"
@@ -45,6 +46,39 @@ TEST(RecordTick, TitlesAreDistinctByteForByteInFirstSeenOrder) {
     const ActivityEntry& entry = activity.at("app.exe");
     EXPECT_EQ(entry.seconds, 30u);
     EXPECT_EQ(entry.titles, (std::vector<std::string>{"Doc", "doc", "", "Doc "}));
+}
+
+// Ticks recorded while an upload is in flight: kept apart, and after a refusal counted behind
+// the refused batch (its first titles stay first); after an acceptance they are all that is left.
+TEST(ActivityLedger, TicksDuringAnUploadAreNeitherLostNorSentTwice) {
+    for (bool accepted : {false, true}) {
+        ActivityLedger ledger;
+        ledger.record("a.exe", "First");
+        ledger.record("b.exe", "B");
+        const ActivityMap batch = ledger.begin_upload();
+        EXPECT_EQ(batch.at("a.exe").seconds, 5u);
+        ledger.record("a.exe", "Second");
+        ledger.record("a.exe", "First");
+        ledger.record("c.exe", "C");
+        EXPECT_FALSE(ledger.empty());
+        ledger.end_upload(accepted);
+
+        const ActivityMap left = ledger.unaccepted();
+        if (accepted) {
+            EXPECT_EQ(left.at("a.exe").seconds, 10u);
+            EXPECT_EQ(left.at("a.exe").titles, (std::vector<std::string>{"Second", "First"}));
+            EXPECT_EQ(left.count("b.exe"), 0u);
+        } else {
+            EXPECT_EQ(left.at("a.exe").seconds, 15u);
+            EXPECT_EQ(left.at("a.exe").titles, (std::vector<std::string>{"First", "Second"}));
+            EXPECT_EQ(left.at("b.exe").seconds, 5u);
+        }
+        EXPECT_EQ(left.at("c.exe").seconds, 5u);
+        // The next upload takes exactly what is left.
+        EXPECT_EQ(ledger.begin_upload().size(), left.size());
+        ledger.end_upload(true);
+        EXPECT_TRUE(ledger.empty());
+    }
 }
 
 TEST(SampleTick, IdleMarkForegroundOrNothing) {

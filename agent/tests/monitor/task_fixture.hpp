@@ -3,13 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
+#include "monitor/backend_sync.hpp"
 #include "monitor/tracking_task.hpp"
 
 namespace tavrin::monitor::testing {
 
 inline const BackendSettings kBackend{"https://abc.supabase.co", "KEY"};
 
-// A tracking task wired to fakes; `tick` counts the ticks run so far.
+// Runs each job at once, on the tick that asks for it.
+class InlineJobs : public SyncJobs {
+  public:
+    explicit InlineJobs(BackendSync& sync) : sync_(sync) {}
+    void request_refresh() override { sync_.refresh_classifications(); }
+    void request_flush() override { sync_.flush(); }
+
+  private:
+    BackendSync& sync_;
+};
+
+// A tracking task wired to fakes, its network work run inline; `tick` counts the ticks run.
 class TaskFixture : public ::testing::Test {
   protected:
     FakeHttp http;
@@ -17,7 +29,10 @@ class TaskFixture : public ::testing::Test {
     FakeIdle idle;
     FakeWallClock clock;
     RecordingSink sink;
-    TrackingTask task{"e-1", kBackend, {http, sampler, idle, clock, sink}};
+    ActivityLedger ledger;
+    BackendSync sync{"e-1", kBackend, ledger, {http, clock, sink}};
+    InlineJobs jobs{sync};
+    TrackingTask task{ledger, jobs, {sampler, idle}};
     int tick = 0;
 
     void run_ticks(int count) {
@@ -26,6 +41,8 @@ class TaskFixture : public ::testing::Test {
             task.on_tick();
         }
     }
+
+    ActivityMap activity() const { return ledger.unaccepted(); }
 
     std::vector<HttpRequest> raw_log_posts() const {
         return http.with_url_containing("/screentime_raw_logs");

@@ -71,7 +71,7 @@ TEST_F(TrackingTaskTest, AcceptedUploadIsByteExactAndClearsActivity) {
                                       {"Prefer", "return=minimal"}}));
     EXPECT_EQ(post.body, R"([{"employee_id":"e-1","process_name":"Other / Background Apps",)"
                          R"("window_title":"main.cpp","duration_seconds":10}])");
-    EXPECT_TRUE(task.activity().empty());
+    EXPECT_TRUE(activity().empty());
     EXPECT_TRUE(sink.lines().empty());
 
     const HttpRequest& refresh = http.requests[0];
@@ -111,7 +111,7 @@ TEST_F(TrackingTaskTest, RefusedUploadIsRetriedGrownUntilAccepted) {
                   std::string::npos)
             << posts[i].body;
     }
-    EXPECT_TRUE(task.activity().empty());
+    EXPECT_TRUE(activity().empty());
 }
 
 TEST_F(TrackingTaskTest, TransportFailureWritesTheNetworkLineAndKeepsTheBatch) {
@@ -128,8 +128,8 @@ TEST_F(TrackingTaskTest, TransportFailureWritesTheNetworkLineAndKeepsTheBatch) {
                   "Network error syncing screentime_raw_logs: error sending request (Timeout was "
                   "reached) for url (https://abc.supabase.co/rest/v1/screentime_raw_logs). "
                   "Retrying next tick..."});
-    EXPECT_EQ(task.activity().at("a.exe").seconds, 10u);
-    EXPECT_TRUE(task.pending_summaries().empty());
+    EXPECT_EQ(activity().at("a.exe").seconds, 10u);
+    EXPECT_TRUE(sync.pending_summaries().empty());
 }
 
 TEST_F(TrackingTaskTest, ClassificationListIsReplacedOnlyByAReadableAnswer) {
@@ -151,7 +151,7 @@ TEST_F(TrackingTaskTest, ClassificationListIsReplacedOnlyByAReadableAnswer) {
     for (int refresh = 0; refresh < 5; ++refresh) {
         run_ticks(12);
         std::string names;
-        for (const auto& c : task.classifications()) {
+        for (const auto& c : sync.classifications()) {
             names += c.process_name + ";";
         }
         names_after_refresh.push_back(names);

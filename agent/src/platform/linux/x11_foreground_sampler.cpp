@@ -5,6 +5,7 @@
 
 #include "platform/foreground_sampler.hpp"
 #include "platform/linux/utf16_limits.hpp"
+#include "platform/linux/x11_text_property.hpp"
 #include "platform/linux/xcb_connection.hpp"
 
 namespace tavrin {
@@ -13,19 +14,6 @@ namespace {
 // The Windows buffers: 512 units for the title (511 kept), 260 for the image path (259 fit).
 constexpr std::size_t kMaxTitleUnits = 511;
 constexpr std::size_t kMaxPathUnits = 259;
-
-std::string latin1_to_utf8(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 class X11ForegroundSampler : public ForegroundSampler {
   public:
@@ -52,7 +40,8 @@ class X11ForegroundSampler : public ForegroundSampler {
     }
 
   private:
-    // _NET_WM_NAME (UTF-8), else WM_NAME; no readable title is the empty title.
+    // _NET_WM_NAME (UTF-8), else WM_NAME in its own encoding; no readable title is the empty
+    // title.
     std::string window_title(xcb_window_t window) {
         std::string title;
         auto net_name = x_.atom("_NET_WM_NAME");
@@ -66,11 +55,23 @@ class X11ForegroundSampler : public ForegroundSampler {
         } else {
             xcb_atom_t type = XCB_ATOM_NONE;
             if (auto legacy = x_.property(window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, &type)) {
-                title = utf8_string && type == *utf8_string ? platform::to_valid_utf8(*legacy)
-                                                            : latin1_to_utf8(*legacy);
+                title = platform::decode_text_property(encoding_of(type), *legacy);
             }
         }
         return platform::truncate_utf16(title, kMaxTitleUnits);
+    }
+
+    platform::TextEncoding encoding_of(xcb_atom_t type) {
+        if (type == XCB_ATOM_STRING) {
+            return platform::TextEncoding::String;
+        }
+        if (type == x_.atom("UTF8_STRING")) {
+            return platform::TextEncoding::Utf8String;
+        }
+        if (type == x_.atom("COMPOUND_TEXT")) {
+            return platform::TextEncoding::CompoundText;
+        }
+        return platform::TextEncoding::Other;
     }
 
     static std::optional<std::string> image_file_name(pid_t pid) {

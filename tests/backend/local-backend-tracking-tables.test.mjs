@@ -1,4 +1,6 @@
-// The tracking task's five requests, byte for byte as the agent's HTTP client sends them.
+// The local backend against the tracking task's five kinds of request, written here by hand in the
+// shape the agent uses: this checks the stand-in backend, not the agent (the agent's own bytes are
+// checked on the wire by agent/tests/monitor).
 import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startLocalBackend } from '../support/local-backend.mjs';
