@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/concat.hpp"
 #include "fakes.hpp"
 #include "monitor/monitor_loop.hpp"
 #include "monitor/task_thread.hpp"
@@ -234,21 +235,29 @@ TEST(MonitorLoop, AnUploadThatTakes30SecondsDelaysNoSample) {
     EXPECT_EQ(in_front, (std::vector<std::string>{"a.exe", "a.exe", "a.exe", "a.exe", "b.exe",
                                                   "b.exe", "b.exe", "b.exe", "b.exe", "b.exe"}));
     auto row = [](const char* app, int seconds) {
-        return std::string(R"({"employee_id":"e-1","process_name":")") + app +
-               R"(","window_title":"doc","duration_seconds":)" + std::to_string(seconds) + "}";
+        return concat({R"({"employee_id":"e-1","process_name":")", app,
+                       R"(","window_title":"doc","duration_seconds":)", std::to_string(seconds),
+                       "}"});
+    };
+    auto batch = [](std::initializer_list<std::string> rows) {
+        std::string text = "[";
+        for (const std::string& one : rows) {
+            text.append(text.size() > 1 ? "," : "").append(one);
+        }
+        return text.append("]");
     };
     std::vector<std::string> bodies;
     for (const auto& post : h.http->with_url_containing("screentime_raw_logs")) {
         bodies.push_back(post.body);
     }
     ASSERT_EQ(bodies.size(), 4u);
-    EXPECT_EQ(bodies[0], "[" + row("a.exe", 10) + "]") << "ticks 1 and 2";
+    EXPECT_EQ(bodies[0], batch({row("a.exe", 10)})) << "ticks 1 and 2";
     // Ticks 3 to 7: A at 10 s and 15 s, B at 20 s, 25 s and 30 s.
-    EXPECT_TRUE(bodies[1] == "[" + row("a.exe", 10) + "," + row("b.exe", 15) + "]" ||
-                bodies[1] == "[" + row("b.exe", 15) + "," + row("a.exe", 10) + "]")
+    EXPECT_TRUE(bodies[1] == batch({row("a.exe", 10), row("b.exe", 15)}) ||
+                bodies[1] == batch({row("b.exe", 15), row("a.exe", 10)}))
         << bodies[1];
-    EXPECT_EQ(bodies[2], "[" + row("b.exe", 5) + "]") << "tick 8, on its own schedule";
-    EXPECT_EQ(bodies[3], "[" + row("b.exe", 10) + "]") << "ticks 9 and 10, before the task ends";
+    EXPECT_EQ(bodies[2], batch({row("b.exe", 5)})) << "tick 8, on its own schedule";
+    EXPECT_EQ(bodies[3], batch({row("b.exe", 10)})) << "ticks 9 and 10, before the task ends";
     EXPECT_EQ(h.sink->lines(), std::vector<std::string>{"Monitoring stopped cleanly."});
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "common/concat.hpp"
 #include "json/strict_parse.hpp"
 #include "monitor/classification.hpp"
 #include "monitor/daily_summary.hpp"
@@ -45,8 +46,8 @@ std::string last_unmatched_first_title(const ActivityMap& activity) {
 TEST(BuildRawLogRows, OtherRowTakesTheFirstTitleOfTheLastUnmatchedEntry) {
     ActivityMap activity;
     for (int i = 0; i < 8; ++i) {
-        activity["app" + std::to_string(i) + ".exe"] =
-            ActivityEntry{{"T" + std::to_string(i), "later"}, 5};
+        activity[concat({"app", std::to_string(i), ".exe"})] =
+            ActivityEntry{{concat({"T", std::to_string(i)}), "later"}, 5};
     }
     const RawLogBatch batch = build_raw_log_rows("e-1", activity, {});
     ASSERT_EQ(batch.rows.size(), 1u);
