@@ -1,7 +1,7 @@
 """Window tests of the real program and of the probe build of the same shell.
 
 Runs inside xvfb-run and dbus-run-session; starts openbox itself.
-Usage: shell_window_test.py <tavrin-agent> <tavrin-shell-probe>
+Usage: shell_window_test.py <tavrin-agent> <tavrin-shell-probe> [test names]
 """
 import json
 import os
@@ -225,6 +225,93 @@ class Probe(unittest.TestCase):
         self.assertEqual(code, 0, err)
 
 
+def tree(root):
+    """Every entry under `root` (links not followed), with a file's content or a link's target."""
+    entries = {}
+    for folder, folders, files in os.walk(root):
+        for name in folders + files:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root)
+            if os.path.islink(path):
+                entries[relative] = ('link', os.readlink(path))
+            elif os.path.isdir(path):
+                entries[relative] = ('folder', None)
+            else:
+                with open(path, 'rb') as f:
+                    entries[relative] = ('file', f.read())
+    return entries
+
+
+class Downloads(unittest.TestCase):
+    """The page's browser-download fallback, in the real window: the agent's folder and name
+    rules hold, links are never followed and nothing existing is replaced."""
+
+    def run_downloads(self, home, env):
+        probe = Program(PROBE, 'downloads', data_home=home, env=env)
+        self.assertEqual(probe.report(), {'clicked': 7})
+        # The page's script goes on after the downloads (a line feed once froze it).
+        self.assertEqual(probe.report(), {'stillRunning': True})
+        code, err = probe.finish()
+        self.assertEqual(code, 0, err)
+
+    def content(self, name):
+        return ('file', ('content of ' + name).encode())
+
+    def test_downloads_go_to_the_downloads_folder_under_free_names(self):
+        home = tempfile.mkdtemp(prefix='tavrin-downloads-')
+        user_home = os.path.join(home, 'home')
+        downloads = os.path.join(user_home, 'Downloads')
+        outside = os.path.join(home, 'outside')
+        os.makedirs(downloads)
+        os.makedirs(outside)
+        with open(os.path.join(outside, 'target.pdf'), 'w') as f:
+            f.write('outside')
+        with open(os.path.join(downloads, 'plain.pdf'), 'w') as f:
+            f.write('existing')
+        os.symlink(os.path.join(outside, 'target.pdf'), os.path.join(downloads, 'linked.pdf'))
+        os.symlink(os.path.join(outside, 'nowhere.pdf'), os.path.join(downloads, 'dangling.pdf'))
+        outside_before = tree(outside)
+        downloads_before = tree(downloads)
+
+        self.run_downloads(home, {'HOME': user_home, 'TMPDIR': os.path.join(home, 'tmp')})
+
+        self.assertEqual(tree(outside), outside_before)
+        self.assertEqual([name for name in tree(user_home) if not name.startswith('Downloads')],
+                         [])
+        added = {name: entry for name, entry in tree(downloads).items()
+                 if downloads_before.get(name) != entry}
+        self.assertEqual(added, {
+            'linked (1).pdf': self.content('linked.pdf'),
+            'dangling (1).pdf': self.content('dangling.pdf'),
+            'plain (1).pdf': self.content('plain.pdf'),
+            'linefeed.pdf': self.content('line\nfeed.pdf'),
+            'crlf.pdf': self.content('cr\r\nlf.pdf'),
+            'fresh.pdf': self.content('fresh.pdf'),
+        })
+        for name, entry in downloads_before.items():
+            self.assertEqual(tree(downloads)[name], entry, name)
+        self.assertFalse(os.path.exists(os.path.join(home, 'tmp')))
+
+    def test_without_a_downloads_folder_they_go_to_the_temporary_directory(self):
+        home = tempfile.mkdtemp(prefix='tavrin-downloads-')
+        user_home = os.path.join(home, 'home')
+        temporary = os.path.join(home, 'tmp')
+        os.makedirs(user_home)
+        os.makedirs(temporary)
+        with open(os.path.join(user_home, 'plain.pdf'), 'w') as f:
+            f.write('existing')
+        home_before = tree(user_home)
+
+        self.run_downloads(home, {'HOME': user_home, 'TMPDIR': temporary})
+
+        self.assertEqual(tree(user_home), home_before)
+        self.assertEqual(tree(temporary), {
+            name: self.content(page_name) for name, page_name in (
+                ('linked.pdf', 'linked.pdf'), ('dangling.pdf', 'dangling.pdf'),
+                ('plain.pdf', 'plain.pdf'), ('linefeed.pdf', 'line\nfeed.pdf'),
+                ('crlf.pdf', 'cr\r\nlf.pdf'), ('fresh.pdf', 'fresh.pdf'))})
+
+
 def main():
     global AGENT, PROBE
     AGENT, PROBE = sys.argv[1], sys.argv[2]
@@ -236,7 +323,7 @@ def main():
             if time.monotonic() > deadline:
                 break
             time.sleep(0.1)
-        result = unittest.main(argv=[sys.argv[0], '-v'], exit=False)
+        result = unittest.main(argv=[sys.argv[0], '-v', *sys.argv[3:]], exit=False)
         return 0 if result.result.wasSuccessful() else 1
     finally:
         window_manager.terminate()

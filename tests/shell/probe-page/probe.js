@@ -71,6 +71,30 @@ async function checks() {
   await invoke('exit_app');
 }
 
+// The page's fallback for a document the agent could not save: a link to a blob with a
+// download name, clicked. Names that are links, taken, refused or hold line breaks (which once
+// froze the page's script for good, at the second such download).
+const downloadNames = ['line\nfeed.pdf', 'linked.pdf', 'dangling.pdf', 'plain.pdf', 'NUL.txt',
+  'cr\r\nlf.pdf', 'fresh.pdf'];
+
+async function downloads() {
+  for (const name of downloadNames) {
+    const url = URL.createObjectURL(new Blob([`content of ${name}`], { type: 'application/pdf' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    await new Promise((resolve) => setTimeout(resolve, 400));
+  }
+  // The page's script still runs after every download.
+  await invoke('report', { clicked: downloadNames.length });
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  await invoke('report', { stillRunning: true });
+  await invoke('exit_app');
+}
+
 async function main() {
   const scenario = await invoke('scenario');
   if (scenario === 'checks') {
@@ -83,6 +107,8 @@ async function main() {
     localStorage.setItem('probeCounter', String(counter));
     await invoke('report', { counter });
     await invoke('exit_app');
+  } else if (scenario === 'downloads') {
+    await downloads();
   } else if (scenario === 'stay') {
     await invoke('report', { ready: true });
   }
