@@ -225,6 +225,90 @@ class Probe(unittest.TestCase):
         self.assertEqual(code, 0, err)
 
 
+def refused(key, command, reason=None):
+    """The bridge's answer to a missing (no reason) or mismatched argument."""
+    text = 'invalid args `%s` for command `%s`: ' % (key, command)
+    text += reason or 'command %s missing required key %s' % (command, key)
+    return {'ok': False, 'type': 'string', 'error': text}
+
+
+def answered(value):
+    return {'ok': True, 'value': value}
+
+
+def failed(text):
+    return {'ok': False, 'type': 'string', 'error': text}
+
+
+class ProgramCommands(unittest.TestCase):
+    """The program's command handler behind the real bridge in the real window: the answers the
+    page gets for each call of probe.js's `programCalls`, in order."""
+
+    def test_every_command_answers_the_page_exactly(self):
+        home = tempfile.mkdtemp(prefix='tavrin-program-commands-')
+        downloads = os.path.join(home, 'home', 'Downloads')
+        os.makedirs(downloads)
+        probe = Program(PROBE, 'program-commands', data_home=home,
+                        env={'HOME': os.path.join(home, 'home')})
+        report = probe.report()
+        code, err = probe.finish()
+        self.assertEqual(code, 0, err)
+
+        start, resume = 'start_monitoring_with_credentials', 'resume_monitoring'
+        notify, save = 'show_notification', 'save_and_open_document'
+        saved = os.path.join(downloads, 'a_b_c_.txt')
+        expected = [
+            None,  # the backend settings, checked below
+            answered(''),
+            refused('employeeId', start),
+            refused('employeeId', start, 'invalid type: integer `5`, expected a string'),
+            # The page's 2.0 is the number 2: JSON has no separate integer type.
+            refused('employeeId', start, 'invalid type: integer `2`, expected a string'),
+            refused('employeeId', start, 'invalid type: floating point `1.5`, expected a string'),
+            refused('employeeId', start, 'invalid type: null, expected a string'),
+            refused('employeeId', start),  # undefined members are left out
+            refused('employeeId', start, 'invalid type: sequence, expected a string'),
+            refused('employeeId', start),
+            answered(''),  # no refused call wrote the config file
+            answered(None),
+            answered(None),  # a second start changes nothing
+            answered('e-"1\n'),
+            refused('employeeId', resume, 'invalid type: boolean `true`, expected a string'),
+            answered(None),
+            answered(None),
+            answered('e-"1\n'),  # resume leaves the config file alone
+            answered(None),
+            answered(''),
+            answered(None),
+            refused('title', notify),
+            refused('body', notify, 'invalid type: map, expected a string'),
+            answered(None),
+            refused('filename', save),
+            refused('bytes', save, 'invalid type: string "x", expected a sequence'),
+            refused('bytes', save, 'invalid value: integer `256`, expected u8'),
+            refused('bytes', save, 'invalid value: integer `-1`, expected u8'),
+            refused('bytes', save, 'invalid type: floating point `1.5`, expected u8'),
+            refused('bytes', save, 'invalid type: null, expected u8'),  # NaN is sent as null
+            refused('bytes', save, 'invalid type: map, expected a sequence'),  # a typed array
+            failed('Failed to create file: the file name is a reserved device name'),
+            failed('Failed to create file: the file name consists only of dots and blanks'),
+            answered(saved),
+            answered(saved),
+            failed('Command Exit_App not found'),
+            failed('Command exit_app  not found'),
+            answered(None),
+        ]
+        answers = report['answers']
+        self.assertEqual(len(answers), len(expected))
+        self.assertTrue(answers[0]['ok'])
+        self.assertEqual(report['configKeys'], ['url', 'key'])
+        for index, (answer, wanted) in enumerate(zip(answers[1:], expected[1:]), start=1):
+            self.assertEqual(answer, wanted, 'call %d' % index)
+        with open(saved, 'rb') as f:
+            self.assertEqual(f.read(), b'\x01')  # saving the same name again replaced it
+        self.assertFalse(os.path.exists(os.path.join(home, 'config.json')))
+
+
 def tree(root):
     """Every entry under `root` (links not followed), with a file's content or a link's target."""
     entries = {}

@@ -95,6 +95,58 @@ async function downloads() {
   await invoke('exit_app');
 }
 
+// Every command of the program, through the real bridge, with good and bad arguments: the
+// values as the page's script writes them, converted by the bridge as on every call.
+const programCalls = [
+  ['get_supabase_config'],
+  ['get_saved_employee_id'],
+  ['start_monitoring_with_credentials', {}],
+  ['start_monitoring_with_credentials', { employeeId: 5 }],
+  ['start_monitoring_with_credentials', { employeeId: 2.0 }],
+  ['start_monitoring_with_credentials', { employeeId: 1.5 }],
+  ['start_monitoring_with_credentials', { employeeId: null }],
+  ['start_monitoring_with_credentials', { employeeId: undefined }],
+  ['start_monitoring_with_credentials', { employeeId: ['e-1'] }],
+  ['start_monitoring_with_credentials', null],
+  ['get_saved_employee_id'],
+  ['start_monitoring_with_credentials', { employeeId: 'e-"1\n' }],
+  ['start_monitoring_with_credentials', { employeeId: 'e-2' }],
+  ['get_saved_employee_id'],
+  ['resume_monitoring', { employeeId: true }],
+  ['pause_monitoring'],
+  ['resume_monitoring', { employeeId: 'e-3' }],
+  ['get_saved_employee_id'],
+  ['stop_monitoring_and_logout', { employeeId: 5 }],
+  ['get_saved_employee_id'],
+  ['stop_monitoring_and_logout'],
+  ['show_notification', { body: 'b' }],
+  ['show_notification', { title: 't', body: {} }],
+  ['show_notification', { title: 't', body: 'b' }],
+  ['save_and_open_document', { bytes: [] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: 'x' }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: [1, 256] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: [-1] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: [0, 1.5] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: [NaN] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: new Uint8Array([104, 105]) }],
+  ['save_and_open_document', { filename: 'NUL.txt', bytes: [] }],
+  ['save_and_open_document', { filename: '..', bytes: [] }],
+  ['save_and_open_document', { filename: 'a/b:c?.txt', bytes: [104, 105, 255, 0] }],
+  ['save_and_open_document', { filename: 'a/b:c?.txt', bytes: Array.from(new Uint8Array([1])) }],
+  ['Exit_App'],
+  ['exit_app '],
+  ['hide_window', { x: 1 }],
+];
+
+async function programCommands() {
+  const answers = [];
+  for (const [name, args] of programCalls) {
+    answers.push(await outcome(args === undefined ? invoke(name) : invoke(name, args)));
+  }
+  await invoke('report', { answers, configKeys: Object.keys(answers[0].value || {}) });
+  await invoke('exit_app');
+}
+
 async function main() {
   const scenario = await invoke('scenario');
   if (scenario === 'checks') {
@@ -107,6 +159,8 @@ async function main() {
     localStorage.setItem('probeCounter', String(counter));
     await invoke('report', { counter });
     await invoke('exit_app');
+  } else if (scenario === 'program-commands') {
+    await programCommands();
   } else if (scenario === 'downloads') {
     await downloads();
   } else if (scenario === 'stay') {
