@@ -20,14 +20,20 @@ class ProbeHandler final : public tavrin::CommandHandler {
   public:
     // `program_commands`: the program's own command handler, which then answers every name
     // but the probe's "scenario" and "report".
-    ProbeHandler(tavrin::AppControl& app, std::string scenario,
+    ProbeHandler(tavrin::AppControl& app, std::string scenario, std::string parameter,
                  std::unique_ptr<tavrin::CommandHandler> program_commands)
-        : app_(app), scenario_(std::move(scenario)), program_(std::move(program_commands)) {}
+        : app_(app),
+          scenario_(std::move(scenario)),
+          parameter_(std::move(parameter)),
+          program_(std::move(program_commands)) {}
 
     std::optional<Answer> invoke(std::string_view name, const nlohmann::json& args,
                                  tavrin::WindowControl& window) override {
         if (name == "scenario") {
             return Answer(nlohmann::ordered_json(scenario_));
+        }
+        if (name == "parameter") {
+            return Answer(nlohmann::ordered_json(parameter_));
         }
         if (name == "report") {
             std::cout << "REPORT " << args.dump() << std::endl;
@@ -62,6 +68,7 @@ class ProbeHandler final : public tavrin::CommandHandler {
   private:
     tavrin::AppControl& app_;
     std::string scenario_;
+    std::string parameter_;
     std::unique_ptr<tavrin::CommandHandler> program_;
 };
 
@@ -71,11 +78,12 @@ int main(int argc, char** argv) {
     tavrin::init_http_once();
     tavrin::shell::prepare_process();
     const std::string scenario = argc > 1 ? argv[1] : "checks";
+    const std::string parameter = argc > 2 ? argv[2] : "";
     tavrin::shell::ProgramParts parts{
         .page_assets = tavrin::assets::embedded_page_assets(),
         .make_command_handler =
-            [scenario](tavrin::AppState& state, tavrin::AppControl& app) {
-                return std::make_unique<ProbeHandler>(app, scenario,
+            [scenario, parameter](tavrin::AppState& state, tavrin::AppControl& app) {
+                return std::make_unique<ProbeHandler>(app, scenario, parameter,
                                                       scenario == "program-commands"
                                                           ? tavrin::make_command_handler(state, app)
                                                           : nullptr);

@@ -3,6 +3,7 @@
 Runs inside xvfb-run and dbus-run-session; starts openbox itself.
 Usage: shell_window_test.py <tavrin-agent> <tavrin-shell-probe> [test names]
 """
+import http.server
 import json
 import os
 import queue
@@ -193,6 +194,42 @@ class Probe(unittest.TestCase):
         self.assertEqual(after, {'afterNavigation': ORIGIN + '/index.html'})
         code, err = probe.finish()
         self.assertEqual(code, 0, err)
+
+    def test_frames_forms_refreshes_and_new_windows_never_leave_the_origin(self):
+        requests = []
+
+        class Recorder(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                requests.append(('GET', self.path))
+                self.send_response(200)
+                self.send_header('Content-Type', 'text/html')
+                self.end_headers()
+                self.wfile.write(b'<p>elsewhere</p>')
+
+            def do_POST(self):
+                requests.append(('POST', self.path))
+                self.do_GET()
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Recorder)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        elsewhere = 'http://127.0.0.1:%d' % server.server_address[1]
+
+        probe = Program(PROBE, 'navigation', elsewhere)
+        try:
+            for attempt in ('iframe', 'formPost', 'formPostNewWindow', 'metaRefresh',
+                            'blankLinkOwnOrigin'):
+                self.assertEqual(probe.report(), {'attempt': attempt,
+                                                  'href': ORIGIN + '/index.html'})
+            self.assertEqual(probe.report(), {'done': True})
+            self.assertEqual(requests, [])
+            self.assertEqual(len(windows_of(probe.process.pid)), 1)
+        finally:
+            probe.stop()
 
     def test_local_storage_survives_a_restart(self):
         home = tempfile.mkdtemp(prefix='tavrin-shell-storage-')

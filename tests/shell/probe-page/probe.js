@@ -147,6 +147,56 @@ async function programCommands() {
   await invoke('exit_app');
 }
 
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Every other way a page leaves its origin or opens a window; `elsewhere` is an address the
+// test watches. The page reports after each attempt, so a page that was replaced stops
+// reporting.
+async function navigation() {
+  const elsewhere = await invoke('parameter');
+  const attempts = {
+    iframe: () => {
+      const frame = document.createElement('iframe');
+      frame.src = `${elsewhere}/iframe`;
+      document.body.appendChild(frame);
+    },
+    formPost: () => {
+      const form = document.createElement('form');
+      form.method = 'post';
+      form.action = `${elsewhere}/form-post`;
+      document.body.appendChild(form);
+      form.submit();
+    },
+    formPostNewWindow: () => {
+      const form = document.createElement('form');
+      form.method = 'post';
+      form.action = `${elsewhere}/form-blank`;
+      form.target = '_blank';
+      document.body.appendChild(form);
+      form.submit();
+    },
+    metaRefresh: () => {
+      const meta = document.createElement('meta');
+      meta.httpEquiv = 'refresh';
+      meta.content = `0;url=${elsewhere}/meta-refresh`;
+      document.head.appendChild(meta);
+    },
+    blankLinkOwnOrigin: () => {
+      const link = document.createElement('a');
+      link.href = '/index.html?opened';
+      link.target = '_blank';
+      document.body.appendChild(link);
+      link.click();
+    },
+  };
+  for (const [name, attempt] of Object.entries(attempts)) {
+    attempt();
+    await pause(1500);
+    await invoke('report', { attempt: name, href: location.href });
+  }
+  await invoke('report', { done: true });
+}
+
 async function main() {
   const scenario = await invoke('scenario');
   if (scenario === 'checks') {
@@ -159,6 +209,8 @@ async function main() {
     localStorage.setItem('probeCounter', String(counter));
     await invoke('report', { counter });
     await invoke('exit_app');
+  } else if (scenario === 'navigation') {
+    await navigation();
   } else if (scenario === 'program-commands') {
     await programCommands();
   } else if (scenario === 'downloads') {
