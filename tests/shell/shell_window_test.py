@@ -96,7 +96,8 @@ def windows_of(pid, timeout=60):
 
 def window_facts(window):
     info = run_quiet('xwininfo', '-id', window).stdout
-    hints = run_quiet('xprop', '-id', window, 'WM_NORMAL_HINTS', '_NET_WM_ICON').stdout
+    hints = run_quiet('xprop', '-id', window, 'WM_NORMAL_HINTS', '_NET_WM_ICON',
+                      '_NET_WM_ALLOWED_ACTIONS').stdout
     width = int(re.search(r'Width: (\d+)', info).group(1))
     height = int(re.search(r'Height: (\d+)', info).group(1))
     minimum = re.search(r'minimum size: (\d+) by (\d+)', hints)
@@ -106,6 +107,7 @@ def window_facts(window):
         'minimum': tuple(map(int, minimum.groups())) if minimum else None,
         'maximum': tuple(map(int, maximum.groups())) if maximum else None,
         'icon': '_NET_WM_ICON(CARDINAL)' in hints,
+        'actions': set(re.findall(r'_NET_WM_ACTION_(\w+)', hints)),
     }
 
 
@@ -121,6 +123,10 @@ class RealProgram(unittest.TestCase):
             self.assertEqual(facts['minimum'], (660, 560))
             self.assertEqual(facts['maximum'], (660, 560))
             self.assertTrue(facts['icon'])
+            # The window manager offers the user minimising and closing (which the tray
+            # behaviour turns into hiding); a fixed size leaves nothing to maximise.
+            self.assertLessEqual({'MINIMIZE', 'CLOSE'}, facts['actions'])
+            self.assertNotIn('MAXIMIZE_HORZ', facts['actions'])
             deadline = time.monotonic() + 30
             while run_quiet('xdotool', 'getactivewindow').stdout.strip() != windows[0]:
                 self.assertLess(time.monotonic(), deadline, 'window never became active')
