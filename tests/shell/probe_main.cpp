@@ -1,5 +1,6 @@
 // The shell with a probe page and a command handler that reports to standard output, so that
-// window tests can watch the page from outside.
+// window tests can watch the page from outside. In the scenario "program-commands" the program's
+// own command handler answers the page's calls through the real bridge.
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -7,6 +8,7 @@
 #include "assets/asset_table.hpp"
 #include "commands/command_handler.hpp"
 #include "config/backend_settings.hpp"
+#include "monitor/http_init.hpp"
 #include "shell/application.hpp"
 #include "shell/process_setup.hpp"
 
@@ -16,17 +18,29 @@ using Answer = tavrin::Result<nlohmann::ordered_json>;
 
 class ProbeHandler final : public tavrin::CommandHandler {
   public:
-    ProbeHandler(tavrin::AppControl& app, std::string scenario)
-        : app_(app), scenario_(std::move(scenario)) {}
+    // `program_commands`: the program's own command handler, which then answers every name
+    // but the probe's "scenario" and "report".
+    ProbeHandler(tavrin::AppControl& app, std::string scenario, std::string parameter,
+                 std::unique_ptr<tavrin::CommandHandler> program_commands)
+        : app_(app),
+          scenario_(std::move(scenario)),
+          parameter_(std::move(parameter)),
+          program_(std::move(program_commands)) {}
 
     std::optional<Answer> invoke(std::string_view name, const nlohmann::json& args,
                                  tavrin::WindowControl& window) override {
         if (name == "scenario") {
             return Answer(nlohmann::ordered_json(scenario_));
         }
+        if (name == "parameter") {
+            return Answer(nlohmann::ordered_json(parameter_));
+        }
         if (name == "report") {
             std::cout << "REPORT " << args.dump() << std::endl;
             return Answer(nlohmann::ordered_json(nullptr));
+        }
+        if (program_) {
+            return program_->invoke(name, args, window);
         }
         if (name == "get_supabase_config") {
             nlohmann::ordered_json config;
@@ -54,18 +68,25 @@ class ProbeHandler final : public tavrin::CommandHandler {
   private:
     tavrin::AppControl& app_;
     std::string scenario_;
+    std::string parameter_;
+    std::unique_ptr<tavrin::CommandHandler> program_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    tavrin::init_http_once();
     tavrin::shell::prepare_process();
     const std::string scenario = argc > 1 ? argv[1] : "checks";
+    const std::string parameter = argc > 2 ? argv[2] : "";
     tavrin::shell::ProgramParts parts{
         .page_assets = tavrin::assets::embedded_page_assets(),
         .make_command_handler =
-            [scenario](tavrin::AppState&, tavrin::AppControl& app) {
-                return std::make_unique<ProbeHandler>(app, scenario);
+            [scenario, parameter](tavrin::AppState& state, tavrin::AppControl& app) {
+                return std::make_unique<ProbeHandler>(app, scenario, parameter,
+                                                      scenario == "program-commands"
+                                                          ? tavrin::make_command_handler(state, app)
+                                                          : nullptr);
             },
         .setup_hook = [scenario](tavrin::shell::Application& app) -> tavrin::Result<void> {
             if (scenario == "setup-fails") {

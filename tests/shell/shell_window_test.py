@@ -1,8 +1,9 @@
 """Window tests of the real program and of the probe build of the same shell.
 
 Runs inside xvfb-run and dbus-run-session; starts openbox itself.
-Usage: shell_window_test.py <tavrin-agent> <tavrin-shell-probe>
+Usage: shell_window_test.py <tavrin-agent> <tavrin-shell-probe> [test names]
 """
+import http.server
 import json
 import os
 import queue
@@ -95,7 +96,8 @@ def windows_of(pid, timeout=60):
 
 def window_facts(window):
     info = run_quiet('xwininfo', '-id', window).stdout
-    hints = run_quiet('xprop', '-id', window, 'WM_NORMAL_HINTS', '_NET_WM_ICON').stdout
+    hints = run_quiet('xprop', '-id', window, 'WM_NORMAL_HINTS', '_NET_WM_ICON',
+                      '_NET_WM_ALLOWED_ACTIONS').stdout
     width = int(re.search(r'Width: (\d+)', info).group(1))
     height = int(re.search(r'Height: (\d+)', info).group(1))
     minimum = re.search(r'minimum size: (\d+) by (\d+)', hints)
@@ -105,6 +107,7 @@ def window_facts(window):
         'minimum': tuple(map(int, minimum.groups())) if minimum else None,
         'maximum': tuple(map(int, maximum.groups())) if maximum else None,
         'icon': '_NET_WM_ICON(CARDINAL)' in hints,
+        'actions': set(re.findall(r'_NET_WM_ACTION_(\w+)', hints)),
     }
 
 
@@ -120,6 +123,10 @@ class RealProgram(unittest.TestCase):
             self.assertEqual(facts['minimum'], (660, 560))
             self.assertEqual(facts['maximum'], (660, 560))
             self.assertTrue(facts['icon'])
+            # The window manager offers the user minimising and closing (which the tray
+            # behaviour turns into hiding); a fixed size leaves nothing to maximise.
+            self.assertLessEqual({'MINIMIZE', 'CLOSE'}, facts['actions'])
+            self.assertNotIn('MAXIMIZE_HORZ', facts['actions'])
             deadline = time.monotonic() + 30
             while run_quiet('xdotool', 'getactivewindow').stdout.strip() != windows[0]:
                 self.assertLess(time.monotonic(), deadline, 'window never became active')
@@ -194,6 +201,42 @@ class Probe(unittest.TestCase):
         code, err = probe.finish()
         self.assertEqual(code, 0, err)
 
+    def test_frames_forms_refreshes_and_new_windows_never_leave_the_origin(self):
+        requests = []
+
+        class Recorder(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                requests.append(('GET', self.path))
+                self.send_response(200)
+                self.send_header('Content-Type', 'text/html')
+                self.end_headers()
+                self.wfile.write(b'<p>elsewhere</p>')
+
+            def do_POST(self):
+                requests.append(('POST', self.path))
+                self.do_GET()
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Recorder)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        elsewhere = 'http://127.0.0.1:%d' % server.server_address[1]
+
+        probe = Program(PROBE, 'navigation', elsewhere)
+        try:
+            for attempt in ('iframe', 'formPost', 'formPostNewWindow', 'metaRefresh',
+                            'blankLinkOwnOrigin'):
+                self.assertEqual(probe.report(), {'attempt': attempt,
+                                                  'href': ORIGIN + '/index.html'})
+            self.assertEqual(probe.report(), {'done': True})
+            self.assertEqual(requests, [])
+            self.assertEqual(len(windows_of(probe.process.pid)), 1)
+        finally:
+            probe.stop()
+
     def test_local_storage_survives_a_restart(self):
         home = tempfile.mkdtemp(prefix='tavrin-shell-storage-')
         counters = []
@@ -225,6 +268,177 @@ class Probe(unittest.TestCase):
         self.assertEqual(code, 0, err)
 
 
+def refused(key, command, reason=None):
+    """The bridge's answer to a missing (no reason) or mismatched argument."""
+    text = 'invalid args `%s` for command `%s`: ' % (key, command)
+    text += reason or 'command %s missing required key %s' % (command, key)
+    return {'ok': False, 'type': 'string', 'error': text}
+
+
+def answered(value):
+    return {'ok': True, 'value': value}
+
+
+def failed(text):
+    return {'ok': False, 'type': 'string', 'error': text}
+
+
+class ProgramCommands(unittest.TestCase):
+    """The program's command handler behind the real bridge in the real window: the answers the
+    page gets for each call of probe.js's `programCalls`, in order."""
+
+    def test_every_command_answers_the_page_exactly(self):
+        home = tempfile.mkdtemp(prefix='tavrin-program-commands-')
+        downloads = os.path.join(home, 'home', 'Downloads')
+        os.makedirs(downloads)
+        probe = Program(PROBE, 'program-commands', data_home=home,
+                        env={'HOME': os.path.join(home, 'home')})
+        report = probe.report()
+        code, err = probe.finish()
+        self.assertEqual(code, 0, err)
+
+        start, resume = 'start_monitoring_with_credentials', 'resume_monitoring'
+        notify, save = 'show_notification', 'save_and_open_document'
+        saved = os.path.join(downloads, 'a_b_c_.txt')
+        expected = [
+            None,  # the backend settings, checked below
+            answered(''),
+            refused('employeeId', start),
+            refused('employeeId', start, 'invalid type: integer `5`, expected a string'),
+            # The page's 2.0 is the number 2: JSON has no separate integer type.
+            refused('employeeId', start, 'invalid type: integer `2`, expected a string'),
+            refused('employeeId', start, 'invalid type: floating point `1.5`, expected a string'),
+            refused('employeeId', start, 'invalid type: null, expected a string'),
+            refused('employeeId', start),  # undefined members are left out
+            refused('employeeId', start, 'invalid type: sequence, expected a string'),
+            refused('employeeId', start),
+            answered(''),  # no refused call wrote the config file
+            answered(None),
+            answered(None),  # a second start changes nothing
+            answered('e-"1\n'),
+            refused('employeeId', resume, 'invalid type: boolean `true`, expected a string'),
+            answered(None),
+            answered(None),
+            answered('e-"1\n'),  # resume leaves the config file alone
+            answered(None),
+            answered(''),
+            answered(None),
+            refused('title', notify),
+            refused('body', notify, 'invalid type: map, expected a string'),
+            answered(None),
+            refused('filename', save),
+            refused('bytes', save, 'invalid type: string "x", expected a sequence'),
+            refused('bytes', save, 'invalid value: integer `256`, expected u8'),
+            refused('bytes', save, 'invalid value: integer `-1`, expected u8'),
+            refused('bytes', save, 'invalid type: floating point `1.5`, expected u8'),
+            refused('bytes', save, 'invalid type: null, expected u8'),  # NaN is sent as null
+            refused('bytes', save, 'invalid type: map, expected a sequence'),  # a typed array
+            failed('Failed to create file: the file name is a reserved device name'),
+            failed('Failed to create file: the file name consists only of dots and blanks'),
+            answered(saved),
+            answered(saved),
+            failed('Command Exit_App not found'),
+            failed('Command exit_app  not found'),
+            answered(None),
+        ]
+        answers = report['answers']
+        self.assertEqual(len(answers), len(expected))
+        self.assertTrue(answers[0]['ok'])
+        self.assertEqual(report['configKeys'], ['url', 'key'])
+        for index, (answer, wanted) in enumerate(zip(answers[1:], expected[1:]), start=1):
+            self.assertEqual(answer, wanted, 'call %d' % index)
+        with open(saved, 'rb') as f:
+            self.assertEqual(f.read(), b'\x01')  # saving the same name again replaced it
+        self.assertFalse(os.path.exists(os.path.join(home, 'config.json')))
+
+
+def tree(root):
+    """Every entry under `root` (links not followed), with a file's content or a link's target."""
+    entries = {}
+    for folder, folders, files in os.walk(root):
+        for name in folders + files:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root)
+            if os.path.islink(path):
+                entries[relative] = ('link', os.readlink(path))
+            elif os.path.isdir(path):
+                entries[relative] = ('folder', None)
+            else:
+                with open(path, 'rb') as f:
+                    entries[relative] = ('file', f.read())
+    return entries
+
+
+class Downloads(unittest.TestCase):
+    """The page's browser-download fallback, in the real window: the agent's folder and name
+    rules hold, links are never followed and nothing existing is replaced."""
+
+    def run_downloads(self, home, env):
+        probe = Program(PROBE, 'downloads', data_home=home, env=env)
+        self.assertEqual(probe.report(), {'clicked': 7})
+        # The page's script goes on after the downloads (a line feed once froze it).
+        self.assertEqual(probe.report(), {'stillRunning': True})
+        code, err = probe.finish()
+        self.assertEqual(code, 0, err)
+
+    def content(self, name):
+        return ('file', ('content of ' + name).encode())
+
+    def test_downloads_go_to_the_downloads_folder_under_free_names(self):
+        home = tempfile.mkdtemp(prefix='tavrin-downloads-')
+        user_home = os.path.join(home, 'home')
+        downloads = os.path.join(user_home, 'Downloads')
+        outside = os.path.join(home, 'outside')
+        os.makedirs(downloads)
+        os.makedirs(outside)
+        with open(os.path.join(outside, 'target.pdf'), 'w') as f:
+            f.write('outside')
+        with open(os.path.join(downloads, 'plain.pdf'), 'w') as f:
+            f.write('existing')
+        os.symlink(os.path.join(outside, 'target.pdf'), os.path.join(downloads, 'linked.pdf'))
+        os.symlink(os.path.join(outside, 'nowhere.pdf'), os.path.join(downloads, 'dangling.pdf'))
+        outside_before = tree(outside)
+        downloads_before = tree(downloads)
+
+        self.run_downloads(home, {'HOME': user_home, 'TMPDIR': os.path.join(home, 'tmp')})
+
+        self.assertEqual(tree(outside), outside_before)
+        self.assertEqual([name for name in tree(user_home) if not name.startswith('Downloads')],
+                         [])
+        added = {name: entry for name, entry in tree(downloads).items()
+                 if downloads_before.get(name) != entry}
+        self.assertEqual(added, {
+            'linked (1).pdf': self.content('linked.pdf'),
+            'dangling (1).pdf': self.content('dangling.pdf'),
+            'plain (1).pdf': self.content('plain.pdf'),
+            'linefeed.pdf': self.content('line\nfeed.pdf'),
+            'crlf.pdf': self.content('cr\r\nlf.pdf'),
+            'fresh.pdf': self.content('fresh.pdf'),
+        })
+        for name, entry in downloads_before.items():
+            self.assertEqual(tree(downloads)[name], entry, name)
+        self.assertFalse(os.path.exists(os.path.join(home, 'tmp')))
+
+    def test_without_a_downloads_folder_they_go_to_the_temporary_directory(self):
+        home = tempfile.mkdtemp(prefix='tavrin-downloads-')
+        user_home = os.path.join(home, 'home')
+        temporary = os.path.join(home, 'tmp')
+        os.makedirs(user_home)
+        os.makedirs(temporary)
+        with open(os.path.join(user_home, 'plain.pdf'), 'w') as f:
+            f.write('existing')
+        home_before = tree(user_home)
+
+        self.run_downloads(home, {'HOME': user_home, 'TMPDIR': temporary})
+
+        self.assertEqual(tree(user_home), home_before)
+        self.assertEqual(tree(temporary), {
+            name: self.content(page_name) for name, page_name in (
+                ('linked.pdf', 'linked.pdf'), ('dangling.pdf', 'dangling.pdf'),
+                ('plain.pdf', 'plain.pdf'), ('linefeed.pdf', 'line\nfeed.pdf'),
+                ('crlf.pdf', 'cr\r\nlf.pdf'), ('fresh.pdf', 'fresh.pdf'))})
+
+
 def main():
     global AGENT, PROBE
     AGENT, PROBE = sys.argv[1], sys.argv[2]
@@ -236,7 +450,7 @@ def main():
             if time.monotonic() > deadline:
                 break
             time.sleep(0.1)
-        result = unittest.main(argv=[sys.argv[0], '-v'], exit=False)
+        result = unittest.main(argv=[sys.argv[0], '-v', *sys.argv[3:]], exit=False)
         return 0 if result.result.wasSuccessful() else 1
     finally:
         window_manager.terminate()

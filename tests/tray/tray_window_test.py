@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The tray icon and the window's close/minimise behaviour, with a real window manager.
 
-Run inside `xvfb-run dbus-run-session`:  tray_window_test.py APP [--title TITLE] [--app-arg ARG]...
+Run inside `xvfb-run dbus-run-session`:
+    tray_window_test.py APP [--title TITLE] [--app-arg ARG]... [--ends-on-signals]
 APP is the program under test; TITLE the title of its window."""
 import argparse
 import os
@@ -219,6 +220,21 @@ class WithTrayHost(Desktop):
         wait_until(lambda: item not in self.host.items(), what="tray item removed")
         self.assertFalse(os.path.exists(icon), "the icon file is removed at exit")
 
+    def test_termination_signals_end_like_quit(self):
+        if not OPTIONS.ends_on_signals:
+            self.skipTest("the bare test window leaves signals to their defaults")
+        # SIGTERM is what a session logout sends; SIGINT what Ctrl+C in a terminal sends.
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=number.name):
+                program, _, item = self.start_with_item()
+                icon_folder = os.path.dirname(str(self.host.item_property(item, "IconName")))
+                self.assertTrue(os.path.isdir(icon_folder))
+
+                program.process.send_signal(number)
+                self.assertEqual(program.process.wait(30), 0)
+                wait_until(lambda: item not in self.host.items(), what="tray item removed")
+                self.assertFalse(os.path.exists(icon_folder), "the icon folder is removed")
+
 
 class WithoutTrayHost(Desktop):
     """No watcher and no XEmbed tray: a withdrawn window could never come back, so closing and
@@ -286,6 +302,7 @@ def main():
     parser.add_argument("--title", default="Tray Test Window")
     parser.add_argument("--app-arg", action="append", default=[])
     parser.add_argument("--no-icon-arg", default="")
+    parser.add_argument("--ends-on-signals", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
     wm = xdesk.start_window_manager()
     try:

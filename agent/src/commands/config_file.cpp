@@ -1,39 +1,16 @@
 #include "commands/config_file.hpp"
 
-#include <cstdio>
-#include <fstream>
-#include <memory>
-#include <system_error>
+#include <cstdint>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
 #include "json/read.hpp"
 #include "json/strict_parse.hpp"
 #include "json/write.hpp"
+#include "platform/plain_files.hpp"
 
 namespace tavrin::commands {
-namespace {
-
-// The whole content of a file, or nullopt when it cannot be opened or read (a folder, say).
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::string content;
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        content.append(buffer, count);
-    }
-    if (std::ferror(file.get())) {
-        return std::nullopt;
-    }
-    return content;
-}
-
-}  // namespace
 
 std::string encode_app_config(std::string_view employee_id) {
     nlohmann::ordered_json record;
@@ -61,31 +38,16 @@ ConfigFile::ConfigFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 void ConfigFile::save(std::string_view employee_id) const {
     const std::string content = encode_app_config(employee_id);
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    (void)platform::replace_plain_file(
+        path_, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
 }
 
 void ConfigFile::remove() const {
-    std::error_code error;
-    // Only a file is deleted: a folder of that name is not the config file.
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(path_, error))) {
-        return;
-    }
-    if (std::filesystem::remove(path_, error) || !error) {
-        return;
-    }
-    // Where a read-only mark blocks deletion (Windows), lift it and try once more. The mark is
-    // never changed through a link.
-    std::filesystem::permissions(
-        path_, std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, error);
-    if (!error) {
-        std::filesystem::remove(path_, error);
-    }
+    (void)platform::delete_plain_file(path_);
 }
 
 std::string ConfigFile::saved_employee_id() const {
-    const auto content = read_whole_file(path_);
+    const auto content = platform::read_plain_file(path_);
     return content ? parse_app_config(*content).value_or("") : "";
 }
 

@@ -16,6 +16,8 @@ std::optional<std::string> parse_app_config(std::string_view text);
 
 // "config.json", opened by its relative name, so it lies in the working directory at the moment
 // of each access. Failures of save and remove are ignored by design: tracking goes on anyway.
+// Only a plain file counts: a link there is never followed (deleting removes the link itself),
+// and a pipe or folder of that name is neither waited on, written nor read.
 class ConfigFile {
   public:
     explicit ConfigFile(std::filesystem::path path = "config.json");

@@ -16,19 +16,26 @@ std::string ascii_lower(std::string_view text) {
     return lower;
 }
 
-// CON, PRN, AUX, NUL, COM1-9, LPT1-9 name devices on Windows, also with an extension
-// ("NUL.txt") and with blanks before it ("CON .txt").
+// Windows also reads the superscript digits ¹ ² ³ as port numbers (COM¹ is a port).
+bool is_port_number(std::string_view digit) {
+    return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\u00b9" ||
+           digit == "\u00b2" || digit == "\u00b3";
+}
+
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9, LPT1-9 (and COM¹-³, LPT¹-³) name devices on
+// Windows, also with an extension ("NUL.txt") and with blanks before it ("CON .txt").
 bool is_reserved_device_name(std::string_view name) {
     std::string_view stem = name.substr(0, name.find('.'));
     while (!stem.empty() && stem.back() == ' ') {
         stem.remove_suffix(1);
     }
     const std::string lower = ascii_lower(stem);
-    if (lower == "con" || lower == "prn" || lower == "aux" || lower == "nul") {
+    if (lower == "con" || lower == "prn" || lower == "aux" || lower == "nul" || lower == "conin$" ||
+        lower == "conout$") {
         return true;
     }
-    return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) &&
-           lower[3] >= '1' && lower[3] <= '9';
+    return (lower.starts_with("com") || lower.starts_with("lpt")) &&
+           is_port_number(std::string_view(lower).substr(3));
 }
 
 }  // namespace
@@ -57,6 +64,31 @@ std::optional<std::string> file_name_refusal(std::string_view name) {
         return "the file name is a reserved device name";
     }
     return std::nullopt;
+}
+
+Result<std::string> download_file_name(std::string_view suggested) {
+    std::string name;
+    for (const char c : suggested) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            name += c;
+        }
+    }
+    name = sanitize_file_name(name);
+    if (auto refusal = file_name_refusal(name)) {
+        return fail(*refusal);
+    }
+    return name;
+}
+
+std::string numbered_file_name(std::string_view name, int n) {
+    if (n == 0) {
+        return std::string(name);
+    }
+    const auto dot = name.rfind('.');
+    const auto split = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+    return std::string(name.substr(0, split)) + " (" + std::to_string(n) + ")" +
+           std::string(name.substr(split));
 }
 
 bool opens_with_default_application(std::string_view name) {

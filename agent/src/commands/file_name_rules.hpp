@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.hpp"
+
 namespace tavrin::commands {
 
 // Replaces each of / \ * : ? " < > | by "_"; every other character stays, so the name keeps
@@ -13,6 +15,15 @@ std::string sanitize_file_name(std::string_view name);
 // Why a sanitised name cannot be saved as one plain file in the save directory (the empty name,
 // dots and blanks only, a reserved device name, a control character), or nullopt when it can.
 std::optional<std::string> file_name_refusal(std::string_view name);
+
+// The name under which a browser download of the page is saved: control characters removed,
+// then sanitised and checked like a saved document's name. The error names the refusal.
+Result<std::string> download_file_name(std::string_view suggested);
+
+// The n-th alternative for a name that is taken: "report (1).pdf", "report (2).pdf", ...; the
+// name itself for n = 0. A name without an extension, or with only a leading dot, gets the
+// number at its end (".hidden (1)").
+std::string numbered_file_name(std::string_view name, int n);
 
 // Whether a saved file of this name is a document, image or text type that may be opened with
 // its default application. Anything else (programs, scripts, shortcuts, installers) is only saved.

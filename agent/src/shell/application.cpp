@@ -9,6 +9,7 @@
 #include "shell/callback_guard.hpp"
 #include "shell/command_router.hpp"
 #include "shell/context_thread.hpp"
+#include "shell/end_signals.hpp"
 #include "shell/failure_report.hpp"
 #include "shell/gio_opener.hpp"
 #include "shell/gobject_ptr.hpp"
@@ -35,6 +36,7 @@ class Shell {
         handler_ = parts_.make_command_handler(state, application_);
         router_ = std::make_unique<CommandRouter>(context_.permissions, shell_commands_, *handler_);
         web_context_ = create_web_context(context_);
+        end_on_termination_signals(application_);
         g_idle_add(on_loop_ready, this);
     }
 

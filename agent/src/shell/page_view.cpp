@@ -8,6 +8,7 @@
 #include "config/product.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/callback_guard.hpp"
+#include "shell/download_handler.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/navigation_policy.hpp"
 
@@ -71,6 +72,7 @@ WebKitWebContext* create_web_context(const AppContext& context) {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+    handle_downloads(web_context);
     return web_context;
 }
 

@@ -1,4 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +121,104 @@ TEST(ConfigFile, SavingReplacesLongerContent) {
         << R"({"employee_id":"a-much-longer-employee-id-than-the-next"})";
     fixture.invoke("start_monitoring_with_credentials", {{"employeeId", "e-1"}});
     EXPECT_EQ(fixture.config_content(), R"({"employee_id":"e-1"})");
+}
+
+// Runs `step` where deleting from `folder` is refused although the file is the caller's own:
+// as root in a child process that became an ordinary user (root may delete anything), else in
+// a folder made read-only for the time of the step.
+void run_where_deleting_is_refused(const std::filesystem::path& folder,
+                                   const std::filesystem::path& file,
+                                   const std::function<void()>& step) {
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        step();
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        return;
+    }
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+            ::_exit(2);
+        }
+        step();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(ConfigFile, AFailedDeleteLeavesTheFilesModeAsItWas) {
+    CommandFixture fixture;
+    { std::ofstream(fixture.config_path) << R"({"employee_id":"old"})"; }
+    std::filesystem::permissions(fixture.config_path, std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    const ConfigFile config(fixture.config_path);
+    run_where_deleting_is_refused(fixture.folder, fixture.config_path, [&] { config.remove(); });
+    ASSERT_TRUE(std::filesystem::exists(fixture.config_path));
+    EXPECT_EQ(
+        std::filesystem::status(fixture.config_path).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+            std::filesystem::perms::others_read);
+}
+
+TEST(ConfigFile, ALinkInItsPlaceIsNeitherFollowedNorReadAndDeletingRemovesOnlyTheLink) {
+    CommandFixture fixture;
+    const auto outside = fixture.folder / "outside.json";
+    { std::ofstream(outside) << R"({"employee_id":"outside"})"; }
+    std::filesystem::create_symlink(outside, fixture.config_path);
+    const ConfigFile config(fixture.config_path);
+
+    config.save("e-1");
+    EXPECT_EQ(config.saved_employee_id(), "");
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"employee_id":"outside"})");
+
+    config.remove();
+    EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(fixture.config_path)));
+    EXPECT_TRUE(std::filesystem::exists(outside));
+
+    // A dangling link: saving creates nothing at the place it points to.
+    const auto missing = fixture.folder / "elsewhere";
+    std::filesystem::create_symlink(missing, fixture.config_path);
+    config.save("e-1");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(missing)));
+}
+
+TEST(ConfigFile, APipeInItsPlaceIsNeitherWaitedOnNorWritten) {
+    CommandFixture fixture;
+    ASSERT_EQ(::mkfifo(fixture.config_path.c_str(), 0600), 0);
+    const ConfigFile config(fixture.config_path);
+    // Without a reader or a writer at the other end, a blocking open would never return: release
+    // a hung call from here, so that the test fails instead of hanging.
+    const auto within_seconds = [&](auto step, int release_flags) {
+        auto done = std::async(std::launch::async, step);
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+            return true;
+        }
+        const int other_end = ::open(fixture.config_path.c_str(), release_flags | O_NONBLOCK);
+        done.wait();
+        if (other_end >= 0) {
+            ::close(other_end);
+        }
+        return false;
+    };
+    EXPECT_TRUE(within_seconds([&] { config.save("e-1"); }, O_RDONLY));
+    EXPECT_TRUE(within_seconds([&] { EXPECT_EQ(config.saved_employee_id(), ""); }, O_WRONLY));
+
+    // With a reader waiting at the other end, nothing is written into the pipe either.
+    const int reader = ::open(fixture.config_path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    config.save("e-1");
+    char buffer[64];
+    EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);  // nothing was sent
+    ::close(reader);
+    EXPECT_TRUE(std::filesystem::is_fifo(fixture.config_path));
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ TEST(FileNameRules, NamesThatCannotBeAPlainFileAreRefused) {
                                                  "lpt1",
                                                  "LPT5.doc",
                                                  "CON .txt",
+                                                 "COM\u00b9",
+                                                 "com\u00b2.txt",
+                                                 "LPT\u00b3.pdf",
+                                                 "lpt\u00b9",
+                                                 "CONIN$",
+                                                 "conout$.txt",
+                                                 "CONOUT$ .log",
                                                  "line\nfeed.pdf",
                                                  "tab\t.pdf",
                                                  "cr\r",
@@ -52,8 +59,38 @@ TEST(FileNameRules, NamesThatCannotBeAPlainFileAreRefused) {
         EXPECT_TRUE(file_name_refusal(name).has_value()) << name;
     }
     for (std::string_view name : {"a.pdf", ".hidden", "..x", "COM0", "COM10", "LPT", "CONSOLE.txt",
-                                  "nul_.txt", "xnul", "a.nul", "com1x.pdf", "del\x7f.txt"}) {
+                                  "nul_.txt", "xnul", "a.nul", "com1x.pdf", "del\x7f.txt",
+                                  "COM\u2074", "LPT\u00b9\u00b9", "CONIN", "CONIN$x", "$CONOUT"}) {
         EXPECT_FALSE(file_name_refusal(name).has_value()) << name;
+    }
+}
+
+TEST(FileNameRules, ADownloadsNameLosesItsControlCharactersThenFollowsTheDocumentRules) {
+    const std::vector<std::pair<std::string, std::string>> saved = {
+        {"line\nfeed.pdf", "linefeed.pdf"},
+        {"\ttab\r\x1f\x7f.txt", "tab.txt"},
+        {"a/b:c?.txt", "a_b_c_.txt"},
+        {"Größe€.pdf", "Größe€.pdf"},
+    };
+    for (const auto& [suggested, name] : saved) {
+        auto result = download_file_name(suggested);
+        ASSERT_TRUE(result.ok()) << suggested;
+        EXPECT_EQ(*result, name);
+    }
+    for (std::string_view refused : {"NUL.txt", "\n", "..", ".\n.", "COM\u00b9.pdf", ""}) {
+        EXPECT_FALSE(download_file_name(refused).ok()) << refused;
+    }
+}
+
+TEST(FileNameRules, ATakenNameIsNumberedBeforeItsExtension) {
+    const std::vector<std::tuple<std::string, int, std::string>> cases = {
+        {"plain.pdf", 0, "plain.pdf"},         {"plain.pdf", 1, "plain (1).pdf"},
+        {"plain.pdf", 12, "plain (12).pdf"},   {"archive.tar.gz", 2, "archive.tar (2).gz"},
+        {"noextension", 1, "noextension (1)"}, {".hidden", 1, ".hidden (1)"},
+        {"trailing.", 1, "trailing (1)."},
+    };
+    for (const auto& [name, n, numbered] : cases) {
+        EXPECT_EQ(numbered_file_name(name, n), numbered);
     }
 }
 

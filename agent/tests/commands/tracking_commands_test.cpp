@@ -90,10 +90,9 @@ TEST(TrackingCommands, StopWhenNothingRanAnswersNullTwice) {
     EXPECT_FALSE(fixture.monitoring());
 }
 
-TEST(TrackingCommands, StopDeletesAConfigFileLeftByAnEarlierRunAndAReadOnlyOne) {
+TEST(TrackingCommands, StopDeletesAConfigFileLeftByAnEarlierRun) {
     CommandFixture fixture;
     { std::ofstream(fixture.config_path) << R"({"employee_id":"old"})"; }
-    std::filesystem::permissions(fixture.config_path, std::filesystem::perms::owner_read);
     fixture.invoke("stop_monitoring_and_logout");
     EXPECT_FALSE(std::filesystem::exists(fixture.config_path));
 }

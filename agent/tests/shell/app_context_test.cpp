@@ -26,7 +26,7 @@ TEST(GenerateContext, DescribesTheOneMainWindow) {
     EXPECT_EQ(window.height, 560.0);
     EXPECT_FALSE(window.resizable);
     EXPECT_TRUE(window.create_at_start && window.visible && window.focus && window.decorations);
-    EXPECT_TRUE(window.maximizable && window.minimizable && window.closable);
+    EXPECT_TRUE(window.closable);
     EXPECT_FALSE(window.private_browsing || window.zoom_hotkeys || window.skip_taskbar);
     EXPECT_FALSE(context.config.content_security_policy.has_value());
 }

@@ -71,6 +71,132 @@ async function checks() {
   await invoke('exit_app');
 }
 
+// The page's fallback for a document the agent could not save: a link to a blob with a
+// download name, clicked. Names that are links, taken, refused or hold line breaks (which once
+// froze the page's script for good, at the second such download).
+const downloadNames = ['line\nfeed.pdf', 'linked.pdf', 'dangling.pdf', 'plain.pdf', 'NUL.txt',
+  'cr\r\nlf.pdf', 'fresh.pdf'];
+
+async function downloads() {
+  for (const name of downloadNames) {
+    const url = URL.createObjectURL(new Blob([`content of ${name}`], { type: 'application/pdf' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    await new Promise((resolve) => setTimeout(resolve, 400));
+  }
+  // The page's script still runs after every download.
+  await invoke('report', { clicked: downloadNames.length });
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  await invoke('report', { stillRunning: true });
+  await invoke('exit_app');
+}
+
+// Every command of the program, through the real bridge, with good and bad arguments: the
+// values as the page's script writes them, converted by the bridge as on every call.
+const programCalls = [
+  ['get_supabase_config'],
+  ['get_saved_employee_id'],
+  ['start_monitoring_with_credentials', {}],
+  ['start_monitoring_with_credentials', { employeeId: 5 }],
+  ['start_monitoring_with_credentials', { employeeId: 2.0 }],
+  ['start_monitoring_with_credentials', { employeeId: 1.5 }],
+  ['start_monitoring_with_credentials', { employeeId: null }],
+  ['start_monitoring_with_credentials', { employeeId: undefined }],
+  ['start_monitoring_with_credentials', { employeeId: ['e-1'] }],
+  ['start_monitoring_with_credentials', null],
+  ['get_saved_employee_id'],
+  ['start_monitoring_with_credentials', { employeeId: 'e-"1\n' }],
+  ['start_monitoring_with_credentials', { employeeId: 'e-2' }],
+  ['get_saved_employee_id'],
+  ['resume_monitoring', { employeeId: true }],
+  ['pause_monitoring'],
+  ['resume_monitoring', { employeeId: 'e-3' }],
+  ['get_saved_employee_id'],
+  ['stop_monitoring_and_logout', { employeeId: 5 }],
+  ['get_saved_employee_id'],
+  ['stop_monitoring_and_logout'],
+  ['show_notification', { body: 'b' }],
+  ['show_notification', { title: 't', body: {} }],
+  ['show_notification', { title: 't', body: 'b' }],
+  ['save_and_open_document', { bytes: [] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: 'x' }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: [1, 256] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: [-1] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: [0, 1.5] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: [NaN] }],
+  ['save_and_open_document', { filename: 'a.txt', bytes: new Uint8Array([104, 105]) }],
+  ['save_and_open_document', { filename: 'NUL.txt', bytes: [] }],
+  ['save_and_open_document', { filename: '..', bytes: [] }],
+  ['save_and_open_document', { filename: 'a/b:c?.txt', bytes: [104, 105, 255, 0] }],
+  ['save_and_open_document', { filename: 'a/b:c?.txt', bytes: Array.from(new Uint8Array([1])) }],
+  ['Exit_App'],
+  ['exit_app '],
+  ['hide_window', { x: 1 }],
+];
+
+async function programCommands() {
+  const answers = [];
+  for (const [name, args] of programCalls) {
+    answers.push(await outcome(args === undefined ? invoke(name) : invoke(name, args)));
+  }
+  await invoke('report', { answers, configKeys: Object.keys(answers[0].value || {}) });
+  await invoke('exit_app');
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Every other way a page leaves its origin or opens a window; `elsewhere` is an address the
+// test watches. The page reports after each attempt, so a page that was replaced stops
+// reporting.
+async function navigation() {
+  const elsewhere = await invoke('parameter');
+  const attempts = {
+    iframe: () => {
+      const frame = document.createElement('iframe');
+      frame.src = `${elsewhere}/iframe`;
+      document.body.appendChild(frame);
+    },
+    formPost: () => {
+      const form = document.createElement('form');
+      form.method = 'post';
+      form.action = `${elsewhere}/form-post`;
+      document.body.appendChild(form);
+      form.submit();
+    },
+    formPostNewWindow: () => {
+      const form = document.createElement('form');
+      form.method = 'post';
+      form.action = `${elsewhere}/form-blank`;
+      form.target = '_blank';
+      document.body.appendChild(form);
+      form.submit();
+    },
+    metaRefresh: () => {
+      const meta = document.createElement('meta');
+      meta.httpEquiv = 'refresh';
+      meta.content = `0;url=${elsewhere}/meta-refresh`;
+      document.head.appendChild(meta);
+    },
+    blankLinkOwnOrigin: () => {
+      const link = document.createElement('a');
+      link.href = '/index.html?opened';
+      link.target = '_blank';
+      document.body.appendChild(link);
+      link.click();
+    },
+  };
+  for (const [name, attempt] of Object.entries(attempts)) {
+    attempt();
+    await pause(1500);
+    await invoke('report', { attempt: name, href: location.href });
+  }
+  await invoke('report', { done: true });
+}
+
 async function main() {
   const scenario = await invoke('scenario');
   if (scenario === 'checks') {
@@ -83,6 +209,12 @@ async function main() {
     localStorage.setItem('probeCounter', String(counter));
     await invoke('report', { counter });
     await invoke('exit_app');
+  } else if (scenario === 'navigation') {
+    await navigation();
+  } else if (scenario === 'program-commands') {
+    await programCommands();
+  } else if (scenario === 'downloads') {
+    await downloads();
   } else if (scenario === 'stay') {
     await invoke('report', { ready: true });
   }

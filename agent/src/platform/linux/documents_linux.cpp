@@ -10,6 +10,7 @@
 #include <gio/gio.h>
 
 #include "platform/documents.hpp"
+#include "platform/linux/regular_file.hpp"
 #include "platform/linux/unique_fd.hpp"
 #include "platform/linux/user_dirs.hpp"
 
@@ -42,20 +43,6 @@ std::optional<std::string> file_content(const std::filesystem::path& path) {
     }
 }
 
-Result<void> write_all(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail("Failed to write file: " + system_error_text(errno));
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return {};
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> downloads_candidate() {
@@ -78,18 +65,16 @@ bool entry_exists(const std::filesystem::path& path) {
 Result<void> write_document(const std::filesystem::path& path,
                             std::span<const std::uint8_t> bytes) {
     // The temporary directory is shared with other users: never follow a planted link, never
-    // hang on a planted pipe, and keep a new file private to its owner.
-    UniqueFd fd(::open(path.c_str(),
-                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                       S_IRUSR | S_IWUSR));
+    // hang on or write into a planted pipe, and keep a new file private to its owner.
+    auto fd = open_regular_file_for_writing(path);
     if (!fd) {
-        return fail("Failed to create file: " + system_error_text(errno));
+        return fail("Failed to create file: " + system_error_text(fd.error()));
     }
-    if (auto written = write_all(fd.get(), bytes); !written) {
-        return written;
+    if (auto written = write_all(fd->get(), bytes); !written) {
+        return fail("Failed to write file: " + system_error_text(written.error()));
     }
     // Data can still be lost at close (quota, network file systems): that is a failed write.
-    if (::close(fd.release()) != 0) {
+    if (::close(fd->release()) != 0) {
         return fail("Failed to write file: " + system_error_text(errno));
     }
     return {};

@@ -20,4 +20,18 @@
       bridge.opener.openUrl(link.href).catch((error) => console.error(error));
     }
   });
+  // A download name holding a control character (a line feed) breaks the web engine's download
+  // request and with it the page's script. Such characters are dropped before the link is
+  // followed, as the agent drops them from a download's name.
+  const controlCharacters = /[\u0000-\u001f\u007f]/g;
+  window.addEventListener(
+    'click',
+    (event) => {
+      const link = event.target instanceof Element ? event.target.closest('a[download]') : null;
+      if (link && link.download.search(controlCharacters) !== -1) {
+        link.download = link.download.replace(controlCharacters, '');
+      }
+    },
+    true,
+  );
 })();

@@ -26,6 +26,11 @@ tavrin_add_test(NAME win32_documents_test
     LIBS tavrin_platform_documents
     LABELS integration windows)
 
+tavrin_add_test(NAME win32_plain_files_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/plain_files_test.cpp
+    LIBS tavrin_platform_documents
+    LABELS integration windows)
+
 add_executable(win32_open_probe ${CMAKE_CURRENT_LIST_DIR}/open_probe.cpp)
 target_link_libraries(win32_open_probe PRIVATE tavrin_win32_base shell32)
 tavrin_target_defaults(win32_open_probe)

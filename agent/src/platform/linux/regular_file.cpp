@@ -1,0 +1,45 @@
+#include "platform/linux/regular_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tavrin::platform {
+
+Result<UniqueFd, int> open_regular_file_for_writing(const std::filesystem::path& path) {
+    // No O_TRUNC here: what is found at the path is checked before anything of it changes.
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                       S_IRUSR | S_IWUSR));
+    if (!fd) {
+        return Failure{errno};
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        return Failure{errno};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Failure{ENXIO};
+    }
+    if (::ftruncate(fd.get(), 0) != 0) {
+        return Failure{errno};
+    }
+    return fd;
+}
+
+Result<void, int> write_all(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Failure{errno};
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/plain_files.hpp"
+#include "platform/win32/unique_handle.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A fresh folder of the test's own under the system's temporary directory.
+class PlainFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::temp_directory_path() /
+                (L"tavrin-plain-files-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 fs::path(info->name()).wstring());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        SetFileAttributesW(file().c_str(), FILE_ATTRIBUTE_NORMAL);
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path file() const { return root_ / "config.json"; }
+    DWORD attributes() const { return GetFileAttributesW(file().c_str()); }
+
+    fs::path root_;
+};
+
+TEST_F(PlainFilesTest, WritesReplacesAndReadsBack) {
+    ASSERT_TRUE(replace_plain_file(file(), bytes_of(R"({"employee_id":"a-longer-id"})")).ok());
+    ASSERT_TRUE(replace_plain_file(file(), bytes_of(R"({"employee_id":"e-1"})")).ok());
+    EXPECT_EQ(read_plain_file(file()), R"({"employee_id":"e-1"})");
+    EXPECT_EQ(read_plain_file(root_ / "missing.json"), std::nullopt);
+    EXPECT_EQ(read_plain_file(root_), std::nullopt);  // a folder
+}
+
+TEST_F(PlainFilesTest, AReadOnlyFileIsDeleted) {
+    std::ofstream(file()) << "x";
+    ASSERT_TRUE(SetFileAttributesW(file().c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(delete_plain_file(file()));
+    EXPECT_EQ(attributes(), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PlainFilesTest, AReadOnlyFileThatStillCannotBeDeletedKeepsItsMark) {
+    std::ofstream(file()) << "x";
+    ASSERT_TRUE(SetFileAttributesW(file().c_str(), FILE_ATTRIBUTE_READONLY));
+    // Held open by another program that does not share deletion: the retry fails as well.
+    win32::UniqueHandle holder(CreateFileW(file().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder);
+    EXPECT_FALSE(delete_plain_file(file()));
+    holder.reset();
+    ASSERT_NE(attributes(), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes() & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST_F(PlainFilesTest, AFolderIsNeitherDeletedNorRead) {
+    fs::create_directory(file());
+    EXPECT_FALSE(delete_plain_file(file()));
+    EXPECT_TRUE(fs::is_directory(file()));
+    EXPECT_EQ(read_plain_file(file()), std::nullopt);
+    EXPECT_FALSE(replace_plain_file(file(), bytes_of("x")).ok());
+}
+
+}  // namespace
+}  // namespace tavrin::platform
