@@ -11,6 +11,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/callback_guard.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/gpu_probe.hpp"
 #include "shell/navigation_policy.hpp"
 
 namespace tavrin::shell {
@@ -97,8 +98,12 @@ PageView::PageView(WebKitWebContext* web_context, const AppContext& context, Bri
     webkit_settings_set_enable_javascript(settings.get(), TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
-    webkit_settings_set_hardware_acceleration_policy(settings.get(),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // With a GPU, WebKit composites the page's animated, blurred layers there; without one its
+    // accelerated path is a software rasteriser, and painting directly is cheaper.
+    if (!has_gpu_render_node()) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                          "user-content-manager", content.get(), "settings",
