@@ -44,6 +44,11 @@ Result<std::vector<std::uint8_t>> ArgumentReader::bytes(std::string_view key) co
         return Failure{value.error()};
     }
     const nlohmann::json& array = **value;
+    if (array.is_binary()) {
+        // The bridge took the bytes of the message as they came; a JSON text cannot hold one.
+        const auto& taken = array.get_binary();
+        return std::vector<std::uint8_t>(taken.begin(), taken.end());
+    }
     if (!array.is_array()) {
         return Failure{refusal(key, json::invalid_type(array, "a sequence"))};
     }

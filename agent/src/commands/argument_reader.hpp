@@ -18,7 +18,7 @@ class ArgumentReader {
     ArgumentReader(std::string_view command, const nlohmann::json& args);
 
     Result<std::string> string(std::string_view key) const;
-    // An array of integers 0 to 255.
+    // An array of integers 0 to 255, or a binary value (the bridge takes a document's bytes so).
     Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
 
   private:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/product.hpp"
+#include "shell/background_motion.hpp"
 #include "shell/callback_guard.hpp"
 #include "shell/command_router.hpp"
 #include "shell/context_thread.hpp"
@@ -102,6 +103,7 @@ class Shell {
                                     static_cast<int>(config.height));
         gtk_window_set_resizable(window_, config.resizable);
         gtk_container_add(GTK_CONTAINER(window_), page_->widget());
+        pause_motion_while_inactive(window_, WEBKIT_WEB_VIEW(page_->widget()));
         set_window_icon();
 
         window_info_ = std::make_unique<GtkWindowInfo>(window_, page_->widget());

@@ -1,5 +1,7 @@
 #include "shell/command_router.hpp"
 
+#include "shell/bridge_message.hpp"
+
 namespace tavrin::shell {
 
 Result<nlohmann::ordered_json> CommandRouter::route(std::string_view name,
@@ -22,15 +24,13 @@ Result<nlohmann::ordered_json> CommandRouter::route(std::string_view name,
 
 std::string CommandRouter::handle_message(std::string_view message, const CallSite& site) {
     nlohmann::ordered_json reply;
-    const auto request = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    auto request = read_bridge_message(message);
+    if (!request) {
         reply["ok"] = false;
-        reply["error"] = "invalid bridge message";
+        reply["error"] = request.error();
         return reply.dump();
     }
-    const auto name = request["cmd"].get<std::string>();
-    const auto args = request.contains("args") ? request["args"] : nlohmann::json::object();
-    auto answer = route(name, args, site);
+    auto answer = route(request->name, request->args, site);
     reply["ok"] = answer.ok();
     if (answer.ok()) {
         reply["value"] = std::move(answer.value());

@@ -2,7 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "assets/resolve_asset.hpp"
 #include "config/product.hpp"
@@ -10,6 +12,7 @@
 #include "shell/callback_guard.hpp"
 #include "shell/download_handler.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/gpu_probe.hpp"
 #include "shell/navigation_policy.hpp"
 
 namespace tavrin::shell {
@@ -97,8 +100,12 @@ PageView::PageView(WebKitWebContext* web_context, const AppContext& context, Bri
     webkit_settings_set_enable_javascript(settings.get(), TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
-    webkit_settings_set_hardware_acceleration_policy(settings.get(),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // With a GPU, WebKit composites the page's animated, blurred layers there; without one its
+    // accelerated path is a software rasteriser, and painting directly is cheaper.
+    if (!has_gpu_render_node()) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                          "user-content-manager", content.get(), "settings",
@@ -116,14 +123,14 @@ gboolean PageView::on_message(WebKitUserContentManager*, JSCValue* value,
                               WebKitScriptMessageReply* reply, gpointer self) {
     return guard_callback([&] {
         auto& page = *static_cast<PageView*>(self);
-        std::string message;
-        if (jsc_value_is_string(value)) {
-            char* text = jsc_value_to_string(value);
-            message = text;
-            g_free(text);
-        }
+        // The message is read where the web view put it: a document's message is several
+        // times the document's size, so it is not copied again.
+        std::unique_ptr<char, decltype(&g_free)> text(
+            jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr, g_free);
+        const std::string_view message = text ? std::string_view(text.get()) : std::string_view();
         const char* uri = webkit_web_view_get_uri(page.view_);
         const std::string answer = page.handler_(message, uri && is_on_page_origin(uri));
+        text.reset();
         GObjectPtr<JSCValue> result(
             jsc_value_new_string(jsc_value_get_context(value), answer.c_str()));
         webkit_script_message_reply_return_value(reply, result.get());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,91 @@ TEST(CommandRouter, ArgumentsReachTheHandlerAsSent) {
     EXPECT_EQ(bridge.handler.last_args, json::parse(R"({"employeeId":7,"extra":[1]})"));
     (void)bridge.router.handle_message(R"({"cmd":"pause_monitoring"})", site);
     EXPECT_EQ(bridge.handler.last_args, json::object());
+}
+
+// {"cmd":"pause_monitoring","args":{"deep":[[...]]}} with `arrays` arrays: 2 + arrays levels.
+std::string nested_message(std::size_t arrays, const char* open = "[", const char* close = "]") {
+    std::string text = R"({"cmd":"pause_monitoring","args":{"deep":)";
+    for (std::size_t i = 0; i < arrays; ++i) {
+        text += open;
+    }
+    text += "1";
+    for (std::size_t i = 0; i < arrays; ++i) {
+        text += close;
+    }
+    return text + "}}";
+}
+
+TEST(CommandRouter, MessagesNestedBeyondTheLimitAreAnsweredWithAnError) {
+    Bridge bridge;
+    const CallSite site{"main", true, bridge.control, bridge.window};
+    const std::string too_deep =
+        R"({"ok":false,"error":"invalid bridge message: nested more than 128 levels deep"})";
+    struct Case {
+        std::string message;
+        bool reaches_handler;
+    };
+    const Case cases[] = {
+        {nested_message(126), true},  // 128 levels: the limit itself
+        {nested_message(127), false},
+        {nested_message(100000), false},
+        {nested_message(100000, R"({"a":)", "}"), false},
+        {std::string(100000, '[') + std::string(100000, ']'), false},
+        // Deep but cut short: still refused for its depth, not read any further.
+        {std::string(100000, '[') + "\"a", false},
+    };
+    for (const auto& c : cases) {
+        bridge.handler.calls.clear();
+        const auto reply = bridge.router.handle_message(c.message, site);
+        if (c.reaches_handler) {
+            EXPECT_EQ(bridge.handler.calls, std::vector<std::string>{"pause_monitoring"});
+        } else {
+            EXPECT_EQ(reply, too_deep) << c.message.substr(0, 60);
+            EXPECT_TRUE(bridge.handler.calls.empty());
+        }
+    }
+}
+
+TEST(CommandRouter, DocumentBytesReachTheHandlerAsOneBinaryValue) {
+    Bridge bridge;
+    const CallSite site{"main", true, bridge.control, bridge.window};
+    (void)bridge.router.handle_message(
+        R"({"cmd":"save_and_open_document","args":{"filename":"a.pdf","bytes":[0,1,254,255]}})",
+        site);
+    const auto& bytes = bridge.handler.last_args["bytes"];
+    ASSERT_TRUE(bytes.is_binary());
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.get_binary()),
+              (std::vector<std::uint8_t>{0, 1, 254, 255}));
+    EXPECT_EQ(bridge.handler.last_args["filename"], "a.pdf");
+
+    (void)bridge.router.handle_message(R"({"args":{"bytes":[]},"cmd":"x"})", site);
+    ASSERT_TRUE(bridge.handler.last_args["bytes"].is_binary());
+    EXPECT_TRUE(bridge.handler.last_args["bytes"].get_binary().empty());
+}
+
+TEST(CommandRouter, ArgumentsThatAreNotPlainBytesReachTheHandlerAsWritten) {
+    Bridge bridge;
+    const CallSite site{"main", true, bridge.control, bridge.window};
+    for (const char* args : {
+             R"({"bytes":[1,256]})",
+             R"({"bytes":[1,2,-1]})",
+             R"({"bytes":[1,1.5]})",
+             R"({"bytes":[1,"2",3]})",
+             R"({"bytes":[1,[2,[3]],4]})",
+             R"({"bytes":[{"a":[5]},6]})",
+             R"({"bytes":[1,null,true]})",
+             R"({"bytes":"AAEC"})",
+             R"({"bytes":[1],"bytes":"later wins"})",
+             R"({"other":{"bytes":[1,2]},"list":[{"bytes":[3]}]})",
+         }) {
+        const std::string message = std::string(R"({"cmd":"x","bytes":[9],"args":)") + args + "}";
+        (void)bridge.router.handle_message(message, site);
+        EXPECT_EQ(bridge.handler.last_args, json::parse(args)) << args;
+    }
+    // A later member named bytes replaces an earlier one, as every other member does.
+    (void)bridge.router.handle_message(R"({"cmd":"x","args":{"bytes":"first","bytes":[7]}})", site);
+    ASSERT_TRUE(bridge.handler.last_args["bytes"].is_binary());
+    EXPECT_EQ(bridge.handler.last_args["bytes"].get_binary().size(), 1u);
 }
 
 }  // namespace
