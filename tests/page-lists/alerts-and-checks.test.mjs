@@ -173,6 +173,42 @@ describe("broadcast announcement", () => {
   });
 });
 
+describe("poll guards", () => {
+  test("a broadcast check that never settles blocks the next ones only for a bounded time", async (t) => {
+    const start = new Date("2026-12-17T10:00:00.000Z");
+    const lists = await openLists(browser, {
+      tables: { notifications: [broadcast(1, "[broadcast:all]Later", "2026-12-17T10:00:01.000Z")] },
+      state: { ...employee, lastBroadcastCheck: "2026-12-17T09:59:00.000Z" },
+      clockTime: start,
+    });
+    t.after(() => lists.close());
+    lists.backend.hold((query) => query.table === "notifications"); // never released
+    lists.call("checkBroadcasts", "E42").catch(() => {}); // ends only with the page
+    await eventually(() => lists.backend.holds.length === 0);
+    await lists.call("checkBroadcasts", "E42");
+    assert.equal(lists.backend.queriesOf("notifications").length, 1, "skipped while the first is in flight");
+
+    await lists.page.clock.setFixedTime(new Date(start.getTime() + 61000));
+    await lists.call("checkBroadcasts", "E42");
+    assert.equal(lists.backend.queriesOf("notifications").length, 2);
+    assert.deepEqual(await lists.toasts(), [{ message: "🔔 Later: message 1", type: "info" }]);
+  });
+
+  test("a leave check that never settles blocks the next ones only for a bounded time", async (t) => {
+    const start = new Date("2026-12-17T10:00:00.000Z");
+    const lists = await openLists(browser, { state: employee, clockTime: start });
+    t.after(() => lists.close());
+    lists.backend.hold((query) => query.table === "attendance_records"); // never released
+    lists.call("checkAndHandleLeaveStatus", "E42").catch(() => {}); // ends only with the page
+    await eventually(() => lists.backend.holds.length === 0);
+    await lists.call("checkAndHandleLeaveStatus", "E42");
+    assert.equal(lists.backend.queriesOf("attendance_records").length, 1);
+    await lists.page.clock.setFixedTime(new Date(start.getTime() + 61000));
+    await lists.call("checkAndHandleLeaveStatus", "E42");
+    assert.equal(lists.backend.queriesOf("attendance_records").length, 2);
+  });
+});
+
 describe("alerts list", () => {
   const rows = [
     broadcast(10, "[broadcast:all]Newest", "2026-12-17T10:00:10.000Z", { type: "warning" }),

@@ -222,6 +222,20 @@ describe("task fetches at the edges", () => {
     assert.deepEqual(await notices(lists), [{ message: "📌 New Task Assigned: Task 2", type: "info" }]);
   });
 
+  test("a stored cleared history that is not JSON reads as empty: the tasks still load, clearing still works", async (t) => {
+    const lists = await openLists(browser, {
+      tables: { projects: [task(1, { status: "done" }), task(2)] },
+      state: employee,
+      storage: { clearedProjectHistory: "[not json" },
+    });
+    t.after(() => lists.close());
+    await lists.call("fetchAndDisplayProjects", "E42");
+    assert.deepEqual(await cardTitles(lists), ["Task 2", "Task 1"]);
+    await lists.call("clearAssignmentsHistory");
+    await eventually(async () => (await cardTitles(lists)).length === 1);
+    assert.deepEqual(JSON.parse(await lists.storage("clearedProjectHistory")), ["1"]);
+  });
+
   test("an answer older than one already applied is dropped: no repeated notice, no stale list", async (t) => {
     const lists = await openLists(browser, { tables: { projects: [task(1)] }, state: employee });
     t.after(() => lists.close());
