@@ -28,7 +28,7 @@ function whenSignedIn(loader) {
 byId("manual-checkout-btn")?.addEventListener("click", handleManualCheckout);
 
 document.addEventListener("DOMContentLoaded", () => {
-  init().then(restoreSession);
+  page.started = init().then(restoreSession);
 
   document.querySelectorAll(".tab-btn").forEach((tab) => tab.addEventListener("click", handleTabClick));
   byId("login-form").addEventListener("submit", handleLogin);

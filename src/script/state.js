@@ -9,6 +9,8 @@ export const page = {
   trackingEnabled: true,
   shiftDate: null,
   pollTimer: null,
+  // Start-up: the backend client, then the restore of a remembered session.
+  started: null,
 
   // Broadcasts and the overtime warning.
   lastBroadcastCheck: new Date().toISOString(),

@@ -116,10 +116,12 @@ export async function startPageServer({ probe = false, fakeClient = false } = {}
 // Installed before any page script: forwards every command to the test process and records it there.
 function bridgeStubScript({ installBridge }) {
   if (!installBridge) return;
+  window.__bridgeAnswered = [];
   window.__TAVRIN__ = {
     core: {
       invoke(command, args) {
         return window.__tavrinBridgeCall(command, args === undefined ? null : args).then((answer) => {
+          if (!(answer && answer.pending)) window.__bridgeAnswered.push(command);
           if (answer && "error" in answer) return Promise.reject(answer.error);
           if (answer && answer.pending) return new Promise(() => {});
           return answer ? answer.result : null;
@@ -232,6 +234,8 @@ export async function openPortal(options = {}) {
   const page = await context.newPage();
   page.on("console", (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on("pageerror", (error) => pageErrors.push(error));
+  const finishedRequests = [];
+  page.on("requestfinished", (request) => finishedRequests.push(request.url()));
 
   if (clockTime !== undefined) await page.clock.install({ time: clockTime });
 
@@ -257,6 +261,8 @@ export async function openPortal(options = {}) {
     consoleLines: () => consoleLines.slice(),
     consoleText: () => consoleLines.map((line) => line.text).join("\n"),
     pageErrors: () => pageErrors.slice(),
+    // Addresses of the page's requests whose answers have fully arrived, in order.
+    finishedRequests: () => finishedRequests.slice(),
     toasts: () => page.evaluate(() => window.__toasts.slice()),
     // Loads (or reloads) the portal and waits until its script has attached its handlers.
     load: async () => {
@@ -270,6 +276,18 @@ export async function openPortal(options = {}) {
   };
   if (goto) await portal.load();
   return portal;
+}
+
+// Waits until the page has had the agent's answer to `command` and run what it does with it.
+export async function waitForAnswer(portal, command) {
+  await portal.page.waitForFunction((name) => window.__bridgeAnswered.includes(name), command);
+}
+
+// Waits until the page's start-up (client, then restore of a remembered session) has finished.
+// Needs a portal opened with `probe: true`.
+export async function waitForStart(portal) {
+  await portal.page.waitForFunction(() => window.__page && window.__page.state.started !== null);
+  await portal.page.evaluate(() => window.__page.state.started);
 }
 
 // Waits until the page's bridge stub has seen `command` (count times), returning its calls.
