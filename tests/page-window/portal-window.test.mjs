@@ -153,6 +153,17 @@ async function settledScreenshot(name) {
   return file;
 }
 
+function pixel(file, [x, y]) {
+  const text = run("convert", file, "-format", `%[pixel:p{${x},${y}}]`, "info:");
+  return (/\((\d+),(\d+),(\d+)/.exec(text) ?? []).slice(1).map(Number);
+}
+
+// The avatar (a blue circle) where the header sits on the Report Issue tab, whose panel is taller
+// than the window and so starts at the window's top.
+const AVATAR = [161, 45]; // left of its letter
+const isAvatarBlue = ([red, green, blue]) => blue > 150 && blue - red > 100;
+const DESCRIPTION_BOX = [330, 445];
+
 async function rows(table, query = {}) {
   const params = new URLSearchParams({ select: "*", ...query });
   const response = await fetch(`${backend.url}/rest/v1/${table}?${params}`, {
@@ -221,7 +232,16 @@ test("in the real window: sign in, today's workday in India, and every tab", { t
       clickAt(agentWindow, position);
       // Each list tab fetches its list when chosen; wait for that read before the picture.
       if (table) await until(`the ${target} list read`, async () => (await pageReads(table)) > readsBefore, 20000);
-      await settledScreenshot(`${target}.png`);
+      const file = await settledScreenshot(`${target}.png`);
+      if (target !== "tab-report") continue;
+
+      // Focus moving below the fold (the description box, then Tab) must not scroll the page away.
+      assert.ok(isAvatarBlue(pixel(file, AVATAR)), `avatar at the top: ${pixel(file, AVATAR)}`);
+      clickAt(agentWindow, DESCRIPTION_BOX);
+      run("xdotool", "key", "Tab");
+      run("xdotool", "key", "Tab");
+      const focused = await settledScreenshot("tab-report-focus-below.png");
+      assert.ok(isAvatarBlue(pixel(focused, AVATAR)), `the header stays: ${pixel(focused, AVATAR)}`);
     }
   } catch (error) {
     if (agentWindow) screenshot("failure.png");
