@@ -28,7 +28,7 @@ describe("broadcast titles and audience", () => {
         "[broadcast:all x",
         "[broadcast:all] two\nlines",
         "New Leave Request: Ops Lead",
-      ].map((title) => window.__lists.call("parseBroadcastTitle", title)),
+      ].map((title) => window.__page.functions.parseBroadcastTitle(title)),
     );
     assert.deepEqual(titles, [
       { tag: "broadcast:all", displayTitle: "Holiday" },
@@ -58,7 +58,7 @@ describe("broadcast titles and audience", () => {
       ["broadcast:emp:,", { id: "", name: "", dept: null }, false],
     ];
     const results = await lists.page.evaluate(
-      (rows) => rows.map(([tag, who]) => window.__lists.call("broadcastReachesEmployee", tag, who)),
+      (rows) => rows.map(([tag, who]) => window.__page.functions.broadcastReachesEmployee(tag, who)),
       cases,
     );
     assert.deepEqual(
@@ -173,6 +173,42 @@ describe("broadcast announcement", () => {
   });
 });
 
+describe("poll guards", () => {
+  test("a broadcast check that never settles blocks the next ones only for a bounded time", async (t) => {
+    const start = new Date("2026-12-17T10:00:00.000Z");
+    const lists = await openLists(browser, {
+      tables: { notifications: [broadcast(1, "[broadcast:all]Later", "2026-12-17T10:00:01.000Z")] },
+      state: { ...employee, lastBroadcastCheck: "2026-12-17T09:59:00.000Z" },
+      clockTime: start,
+    });
+    t.after(() => lists.close());
+    lists.backend.hold((query) => query.table === "notifications"); // never released
+    lists.call("checkBroadcasts", "E42").catch(() => {}); // ends only with the page
+    await eventually(() => lists.backend.holds.length === 0);
+    await lists.call("checkBroadcasts", "E42");
+    assert.equal(lists.backend.queriesOf("notifications").length, 1, "skipped while the first is in flight");
+
+    await lists.page.clock.setFixedTime(new Date(start.getTime() + 61000));
+    await lists.call("checkBroadcasts", "E42");
+    assert.equal(lists.backend.queriesOf("notifications").length, 2);
+    assert.deepEqual(await lists.toasts(), [{ message: "🔔 Later: message 1", type: "info" }]);
+  });
+
+  test("a leave check that never settles blocks the next ones only for a bounded time", async (t) => {
+    const start = new Date("2026-12-17T10:00:00.000Z");
+    const lists = await openLists(browser, { state: employee, clockTime: start });
+    t.after(() => lists.close());
+    lists.backend.hold((query) => query.table === "attendance_records"); // never released
+    lists.call("checkAndHandleLeaveStatus", "E42").catch(() => {}); // ends only with the page
+    await eventually(() => lists.backend.holds.length === 0);
+    await lists.call("checkAndHandleLeaveStatus", "E42");
+    assert.equal(lists.backend.queriesOf("attendance_records").length, 1);
+    await lists.page.clock.setFixedTime(new Date(start.getTime() + 61000));
+    await lists.call("checkAndHandleLeaveStatus", "E42");
+    assert.equal(lists.backend.queriesOf("attendance_records").length, 2);
+  });
+});
+
 describe("alerts list", () => {
   const rows = [
     broadcast(10, "[broadcast:all]Newest", "2026-12-17T10:00:10.000Z", { type: "warning" }),
@@ -240,20 +276,26 @@ describe("alerts list", () => {
     assert.equal(await lists.page.locator("#alerts-badge.hidden").count(), 1);
   });
 
-  test("a refused query or a corrupt dismissal list keeps what the list showed", async (t) => {
+  test("a refused query keeps what the list showed; a stored dismissal list that is not JSON reads as empty", async (t) => {
     const lists = await openLists(browser, { tables: { notifications: rows }, state: employee });
     t.after(() => lists.close());
-    const before = await lists.text("#notifications-list");
+    await lists.call("fetchAndDisplayAlerts", "E42");
+    const shown = await lists.text("#notifications-list");
 
     lists.backend.fail(() => true);
     await lists.call("fetchAndDisplayAlerts", "E42");
-    assert.equal(await lists.text("#notifications-list"), before);
+    assert.equal(await lists.text("#notifications-list"), shown);
+    assert.equal(lists.consoleLines.filter((line) => line.startsWith("Failed to fetch alerts")).length, 1);
 
     lists.backend.faults = [];
     await lists.page.evaluate(() => localStorage.setItem("hiddenAlerts", "{not json"));
     await lists.call("fetchAndDisplayAlerts", "E42");
-    assert.equal(await lists.text("#notifications-list"), before);
-    assert.equal(lists.consoleLines.filter((line) => line.startsWith("Failed to fetch alerts")).length, 2);
+    assert.equal(await lists.text("#notifications-list"), shown);
+    // Dismissing still works and replaces the corrupt value with a valid list.
+    await lists.showTab("tab-notifications");
+    await lists.page.locator(".delete-alert-btn").first().click();
+    await eventually(async () => (await lists.page.locator(".notification-card").count()) === 3);
+    assert.equal(JSON.parse(await lists.storage("hiddenAlerts")).length, 1);
   });
 });
 
@@ -357,7 +399,7 @@ describe("overtime warning", () => {
       ["09:00:00", "17:30:00", at(0, 30, 0), "17:30:00", false],
     ];
     const results = await lists.page.evaluate(
-      (rows) => rows.map(([start, end, now]) => window.__lists.call("evaluateShiftEnd", start, end, now)),
+      (rows) => rows.map(([start, end, now]) => window.__page.functions.evaluateShiftEnd(start, end, now)),
       cases,
     );
     assert.deepEqual(

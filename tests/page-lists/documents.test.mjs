@@ -116,7 +116,7 @@ describe("document list", () => {
     const lists = await openLists(browser, { state: { currentEmployeeId: null } });
     t.after(() => lists.close());
     await lists.call("fetchAndDisplayDocuments", null);
-    await lists.page.evaluate(() => window.__lists.dropClient());
+    await lists.page.evaluate(() => (window.__page.state.client = null));
     await lists.call("fetchAndDisplayDocuments", "E42");
     assert.equal(await lists.text("#docs-list"), "No HR documents uploaded yet.");
     assert.deepEqual(lists.backend.queries, []);

@@ -126,3 +126,32 @@ test("a signed-in session fills the lists, announces broadcasts, stops tracking 
   assert.equal(portal.commands().filter((command) => command === "pause_monitoring").length, 1);
   assert.deepEqual(portal.pageErrors(), []);
 });
+
+test("task and document names with quotes, commas and parentheses reach the backend intact", async (t) => {
+  const name = 'Say "hi", (v2) \\ done';
+  const employeeName = 'Dev "DJ" O\'Neil';
+  await backend.seed({
+    users: [{ email: "dj@lists.example", password: "lists-test-pw-2" }],
+    tables: {
+      employees: [{ id: "EMP7", name: employeeName, department: "Ops", email: "dj@lists.example" }],
+      projects: [
+        { name, status: "active", employee_id: "EMP7", employee_name: employeeName },
+        { name, status: "active", employee_id: "EMP6", employee_name: "Mina" },
+      ],
+      employee_documents: [{ employee_id: employeeName, title: "Filed by name", file_name: "n.txt", category: "payroll", content: "x" }],
+    },
+  });
+  const portal = await openPortal({ backendUrl: backend.url, backendKey: backend.anonKey });
+  t.after(() => portal.close());
+  const { page } = portal;
+  await page.fill("#email", "dj@lists.example");
+  await page.fill("#password", "lists-test-pw-2");
+  await page.click("#login-btn");
+  await page.waitForSelector("#projects-list .card");
+  await eventually(async () => (await page.textContent("#projects-list .card")).includes("Team:"));
+  assert.match(await page.textContent("#projects-list .card"), new RegExp(`Team: Dev "DJ" O'Neil, Mina`));
+  await page.waitForSelector("#docs-list .card", { state: "attached" });
+  assert.equal(await page.textContent("#docs-list .card-title"), "💰 Filed by name");
+  const refused = (await backend.requests({ method: "GET" })).filter((request) => request.status >= 400);
+  assert.deepEqual(refused.filter((request) => ["projects", "employee_documents"].includes(request.table)), []);
+});

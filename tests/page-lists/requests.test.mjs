@@ -59,16 +59,19 @@ describe("leave list", () => {
     await redrawing;
   });
 
-  test("refused queries show the empty text; a thrown failure shows the failure text", async (t) => {
+  test("a refused query or a thrown failure shows the failure text, never the empty text", async (t) => {
     const lists = await openLists(browser, { state: { ...employee, currentEmployeeName: null } });
     t.after(() => lists.close());
     lists.backend.fail((query) => query.table === "leave_requests");
     await lists.call("fetchAndDisplayLeaves", "E42");
     assert.equal(lists.backend.queries.length, 1, "no name, no second query");
-    assert.equal(
-      await lists.text("#leave-history-list"),
-      'No leave requests found. Click "Request Leave" above to apply.',
-    );
+    assert.equal(await lists.text("#leave-history-list"), "Could not load leave history.");
+
+    await lists.set({ currentEmployeeName: "Asha Rao" });
+    lists.backend.faults = [];
+    lists.backend.fail((query) => query.filters.some((f) => f.column === "employee_name"));
+    await lists.call("fetchAndDisplayLeaves", "E42");
+    assert.equal(await lists.text("#leave-history-list"), "Could not load leave history.");
 
     lists.backend.faults = [];
     lists.backend.fail(() => true, { thrown: "network down" });

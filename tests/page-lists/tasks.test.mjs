@@ -91,7 +91,11 @@ describe("task list", () => {
     assert.equal(await lists.page.locator("#clear-assignments-history-btn").evaluate((n) => n.style.display), "inline-block");
 
     const teamQuery = lists.backend.queries.find((query) => query.columns === "name, employee_name");
-    assert.deepEqual(teamQuery.filters[0].value.sort(), ["Launch <b>site</b>", "Task 2", "Task 3", "Task 4", "Task 5"]);
+    assert.deepEqual(teamQuery.filters[0], {
+      op: "in",
+      column: "name",
+      value: '("Task 5","Task 4","Task 3","Launch <b>site</b>","Task 2")',
+    });
   });
 
   test("a task found by id and by name is listed once, with the name query's copy", async (t) => {
@@ -107,18 +111,25 @@ describe("task list", () => {
     assert.equal(await lists.text("#projects-list .card-subtitle"), "after");
   });
 
-  test("a refused query still shows the other query's tasks; a refused team lookup drops the team lines", async (t) => {
+  test("a refused task query shows the failure text, never an empty list; a refused team lookup drops the team lines", async (t) => {
     const lists = await openLists(browser, {
       tables: { projects: [task(1), task(2, { employee_id: "other" }), task(3, { name: "Task 1", employee_id: "E9", employee_name: "Ravi" })] },
       state: employee,
     });
     t.after(() => lists.close());
-    lists.backend.fail((query) => query.filters.some((f) => f.column === "employee_id"));
+    for (const column of ["employee_id", "employee_name"]) {
+      lists.backend.faults = [];
+      lists.backend.fail((query) => query.filters.some((f) => f.column === column));
+      await lists.call("fetchAndDisplayProjects", "E42");
+      assert.equal(await lists.text("#projects-list"), "Could not load tasks.", column);
+    }
+    assert.equal(lists.consoleLines.filter((line) => line.startsWith("Failed to load projects:")).length, 2);
+
+    lists.backend.faults = [];
     lists.backend.fail((query) => query.columns === "name, employee_name");
     await lists.call("fetchAndDisplayProjects", "E42");
     assert.deepEqual(await cardTitles(lists), ["Task 2", "Task 1"]);
     assert.doesNotMatch(await lists.text("#projects-list"), /Team:/);
-    assert.ok(lists.consoleLines.some((line) => line.startsWith("Fetch projects by ID error:")));
   });
 
   test("without a client or an employee id the list says no tasks are assigned", async (t) => {
@@ -196,6 +207,110 @@ describe("new-task notice", () => {
   });
 });
 
+describe("task fetches at the edges", () => {
+  const notices = async (lists) => (await lists.toasts()).filter((toast) => toast.message.startsWith("📌"));
+
+  test("a failed fetch keeps the known tasks, so a task added meanwhile is still announced", async (t) => {
+    const lists = await openLists(browser, { tables: { projects: [task(1)] }, state: employee });
+    t.after(() => lists.close());
+    await lists.call("fetchAndDisplayProjects", "E42");
+    lists.backend.fail(() => true);
+    await lists.call("fetchAndDisplayProjects", "E42");
+    lists.backend.faults = [];
+    lists.backend.rows("projects").push(task(2));
+    await lists.call("fetchAndDisplayProjects", "E42");
+    assert.deepEqual(await notices(lists), [{ message: "📌 New Task Assigned: Task 2", type: "info" }]);
+  });
+
+  test("a stored cleared history that is not JSON reads as empty: the tasks still load, clearing still works", async (t) => {
+    const lists = await openLists(browser, {
+      tables: { projects: [task(1, { status: "done" }), task(2)] },
+      state: employee,
+      storage: { clearedProjectHistory: "[not json" },
+    });
+    t.after(() => lists.close());
+    await lists.call("fetchAndDisplayProjects", "E42");
+    assert.deepEqual(await cardTitles(lists), ["Task 2", "Task 1"]);
+    await lists.call("clearAssignmentsHistory");
+    await eventually(async () => (await cardTitles(lists)).length === 1);
+    assert.deepEqual(JSON.parse(await lists.storage("clearedProjectHistory")), ["1"]);
+  });
+
+  test("an answer older than one already applied is dropped: no repeated notice, no stale list", async (t) => {
+    const lists = await openLists(browser, { tables: { projects: [task(1)] }, state: employee });
+    t.after(() => lists.close());
+    await lists.call("fetchAndDisplayProjects", "E42");
+    lists.backend.rows("projects").push(task(2));
+    // The older fetch reads the table with task 2, then waits; the newer one sees task 2 removed again.
+    const release = lists.backend.hold((query) => query.columns === "name, employee_name");
+    const older = lists.call("fetchAndDisplayProjects", "E42");
+    await eventually(() => lists.backend.holds.length === 0);
+    lists.backend.rows("projects").pop();
+    lists.backend.rows("projects")[0].description = "newer";
+    await lists.call("fetchAndDisplayProjects", "E42");
+    release();
+    await older;
+    assert.deepEqual(await cardTitles(lists), ["Task 1"]);
+    assert.equal(await lists.text("#projects-list .card-subtitle"), "newer");
+    assert.deepEqual(await notices(lists), []);
+    assert.deepEqual((await lists.state()).knownProjectIds, [1]);
+  });
+
+  test("another employee signing in starts from an empty task memory and empty lists", async (t) => {
+    const lists = await openLists(browser, {
+      tables: { projects: [task(1), task(2, { employee_id: "E7", employee_name: "Ravi" })] },
+      state: employee,
+    });
+    t.after(() => lists.close());
+    await lists.call("showSuccessScreen", "Asha Rao", "E42", "Sales");
+    await eventually(async () => (await cardTitles(lists)).length === 1);
+    // The next employee's fetch is held: until it answers, nothing of Asha's may show.
+    const release = lists.backend.hold((query) => query.table === "projects" && query.filters.some((f) => f.value === "E7"));
+    await lists.call("showSuccessScreen", "Ravi", "E7", "Ops");
+    assert.deepEqual(await cardTitles(lists), []);
+    assert.equal(await lists.text("#projects-list"), "Syncing tasks...");
+    release();
+    await eventually(async () => (await cardTitles(lists)).length === 1);
+    assert.deepEqual(await cardTitles(lists), ["Task 2"]);
+    assert.deepEqual(await notices(lists), []);
+
+    // The same employee again keeps the memory: a new task is announced.
+    lists.backend.rows("projects").push(task(3, { employee_id: "E7", employee_name: "Ravi" }));
+    await lists.call("showSuccessScreen", "Ravi", "E7", "Ops");
+    await eventually(async () => (await notices(lists)).length === 1);
+    assert.deepEqual(await notices(lists), [{ message: "📌 New Task Assigned: Task 3", type: "info" }]);
+  });
+
+  test("redrawing the list stops the countdown timers of the removed cards", async (t) => {
+    const lists = await openLists(browser, {
+      tables: { projects: [task(1, { deadline: "2026-12-20T00:00:00Z" }), task(2, { deadline: "2026-12-21T00:00:00Z" })] },
+      state: employee,
+      clockTime: new Date("2026-12-18T10:00:00Z"),
+    });
+    t.after(() => lists.close());
+    const liveTimers = () =>
+      lists.page.evaluate(() => {
+        let count = 0;
+        for (const timer of window.__page.state.tasks.timers.values()) count += timer ? 1 : 0;
+        return count;
+      });
+    await lists.page.evaluate(() => {
+      window.__clearedTimers = 0;
+      const clear = window.clearInterval;
+      window.clearInterval = (id) => {
+        window.__clearedTimers += 1;
+        return clear(id);
+      };
+    });
+    await lists.call("fetchAndDisplayProjects", "E42");
+    assert.equal(await liveTimers(), 2);
+    lists.backend.rows("projects").shift();
+    await lists.call("fetchAndDisplayProjects", "E42");
+    assert.equal(await liveTimers(), 1);
+    assert.equal(await lists.page.evaluate(() => window.__clearedTimers), 2, "both old timers stopped before the redraw");
+  });
+});
+
 describe("countdown", () => {
   test("counts down each second, turns urgent under a day, and stops at the deadline", async (t) => {
     const lists = await openLists(browser, {
@@ -241,7 +356,7 @@ describe("countdown", () => {
       [(23 * 3600 + 59 * 60) * 1000, "0d 23h 59m 0s remaining"],
       [40 * 86400 * 1000 + 1500, "40d 0h 0m 1s remaining"],
     ];
-    const texts = await lists.page.evaluate((rows) => rows.map(([ms]) => window.__lists.call("formatRemainingTime", ms)), cases);
+    const texts = await lists.page.evaluate((rows) => rows.map(([ms]) => window.__page.functions.formatRemainingTime(ms)), cases);
     assert.deepEqual(texts, cases.map(([, text]) => text));
   });
 });
@@ -356,6 +471,28 @@ describe("task actions", () => {
       "Submission Retracted",
       'Employee E42 retracted their submission for "Report" and will re-submit.',
     ]);
+  });
+
+  test("Retract writes only a task still under review: HR's approval a moment earlier is refused, not undone", async (t) => {
+    const lists = await openLists(browser, {
+      tables: { projects: [task(1, { status: "in_review", name: "Report" })] },
+      state: employee,
+    });
+    t.after(() => lists.close());
+    lists.page.on("dialog", (dialog) => dialog.accept());
+    await lists.call("fetchAndDisplayProjects", "E42");
+    const project = lists.backend.rows("projects")[0];
+    const release = lists.backend.hold((query) => query.table === "projects" && query.action === "update");
+    await lists.page.locator("button", { hasText: "Retract Submission" }).click();
+    await eventually(() => lists.backend.holds.length === 0);
+    project.status = "done"; // HR approves while the retraction is on its way
+    release();
+    await eventually(async () => (await lists.toasts()).length === 1);
+    assert.deepEqual(await lists.toasts(), [
+      { message: "This submission has already been approved by the admin and cannot be retracted.", type: "error" },
+    ]);
+    assert.equal(project.status, "done");
+    assert.equal(lists.backend.rows("notifications").length, 0);
   });
 
   test("Extend opens an empty dialog, refuses blanks, and appends one request per opening", async (t) => {

@@ -84,7 +84,7 @@ test("the page fits the fixed window and never scrolls", async () => {
   });
   assert.equal(box.width, 400);
   assert.equal(box.left, (660 - 400) / 2);
-  assert.equal(box.overflow, "hidden");
+  assert.equal(box.overflow, "clip");
   assert.match(box.font, /^Inter,/);
 });
 
@@ -120,12 +120,12 @@ test("toasts stack in raising order, show markup as text, and each leaves 3 s af
   assert.deepEqual(await toasts(), []);
 });
 
-test("a toast lies beneath an open dialog", async () => {
+test("the toast column lies above the dialogs' overlay", async () => {
   const [toastLayer, dialogLayer] = await portal.page.evaluate(() => [
     getComputedStyle(document.getElementById("toast-container")).zIndex,
     getComputedStyle(document.getElementById("leave-modal")).zIndex,
   ]);
-  assert.deepEqual([toastLayer, dialogLayer], ["9999", "10000"]);
+  assert.ok(Number(toastLayer) > Number(dialogLayer), `${toastLayer} over ${dialogLayer}`);
 });
 
 test("the tab switch shows exactly the chosen panel, also when an icon inside the button is clicked", async () => {

@@ -9,8 +9,8 @@ test("without the bridge the sign-in form does nothing and the page asks the age
     const { page } = portal;
     await page.fill("#email", "ada@example.com");
     await page.fill("#password", "secret");
-    await page.click("#login-btn");
-    await page.waitForTimeout(300);
+    // Without handlers the browser submits the form itself, which loads the page again.
+    await Promise.all([page.waitForEvent("load"), page.click("#login-btn")]);
     assert.equal((await page.textContent("#login-btn")).trim(), "Connect Securely");
     assert.equal(await page.isDisabled("#login-btn"), false);
     // The browser's own form submission may reload the page; every load stops at the same place.

@@ -2,7 +2,7 @@
 import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startLocalBackend } from "../support/local-backend.mjs";
-import { waitForCommand } from "../support/page-harness.mjs";
+import { waitForAnswer, waitForCommand, waitForStart } from "../support/page-harness.mjs";
 import { TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests } from "./session-fixture.mjs";
 
 const ADA = { id: "emp-7", name: "Ada Lovelace", department: "Engineering", email: "ada@example.com" };
@@ -40,7 +40,7 @@ async function restoreTellsAgent(portal, command) {
 }
 
 async function restoreHasHadTime(portal) {
-  await portal.page.waitForTimeout(3000);
+  await waitForStart(portal);
 }
 
 test("a remembered employee with a live session comes back without ticking working from home", async () => {
@@ -125,7 +125,7 @@ test("a failed start during the restore leaves the login screen", async () => {
     portal.clearBridgeCalls();
     await portal.load();
     await restoreTellsAgent(portal, "start_monitoring_with_credentials");
-    await portal.page.waitForTimeout(300);
+    await waitForStart(portal);
     const state = await screenState(portal.page);
     assert.deepEqual([state.login, state.main], [true, false]);
     assert.deepEqual(trackingCommands(portal), [["start_monitoring_with_credentials", { employeeId: "emp-7" }]]);

@@ -2,7 +2,7 @@
 import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startLocalBackend } from "../support/local-backend.mjs";
-import { waitForCommand } from "../support/page-harness.mjs";
+import { waitForAnswer, waitForCommand, waitForStart } from "../support/page-harness.mjs";
 import { TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests, updateRows } from "./session-fixture.mjs";
 
 const ADA = { id: "emp-7", name: "Ada Lovelace", department: "Engineering", email: "ada@example.com" };
@@ -30,6 +30,24 @@ async function signOut(portal) {
   await portal.page.click('.tab-btn[data-target="tab-settings"]');
   await portal.page.click("#signout-btn");
   await portal.page.waitForFunction(() => !document.getElementById("login-screen").classList.contains("hidden"));
+}
+
+// The warning's timer starts when the page has the answer about earlier days: wait for its arrival,
+// then for the page to run what was queued behind it.
+async function earlierDaysAnswered(portal) {
+  await earlierDaysLookedUp();
+  for (let i = 0; i < 300 && !portal.finishedRequests().some((url) => url.includes("date=lt.")); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  // A message task: real even under the page's fake clock.
+  await portal.page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(0);
+      }),
+  );
 }
 
 async function earlierDaysLookedUp() {
@@ -229,8 +247,7 @@ test("the hide button asks the agent to hide and ignores a refusal", async () =>
   try {
     portal.clearBridgeCalls();
     await portal.page.click("#hide-btn");
-    await waitForCommand(portal, "hide_window");
-    await portal.page.waitForTimeout(200);
+    await waitForAnswer(portal, "hide_window");
     assert.deepEqual(trackingCommands(portal), [["hide_window"]]);
     assert.deepEqual(portal.pageErrors(), []);
   } finally {
@@ -256,8 +273,7 @@ test("the missed check-out warning comes 2 s after the main screen, for an open 
       try {
         const errorToasts = () => portal.page.$$eval(".toast.error .toast-message", (els) => els.map((e) => e.textContent));
         // The warning's timer starts once the lookup of earlier days has answered.
-        if (!tracked) await earlierDaysLookedUp();
-        await portal.page.waitForTimeout(300);
+        if (!tracked) await earlierDaysAnswered(portal);
         assert.deepEqual(await errorToasts(), [], c.name);
         await portal.page.clock.runFor(2100);
         const want =

@@ -12,7 +12,7 @@ export function user(email, id) {
 
 // Opens the portal on `backend` with the page clock at PAGE_TIME (timers stay still until driven).
 export async function openOn(backend, options = {}) {
-  return openPortal({ backendUrl: backend.url, backendKey: backend.anonKey, clockTime: PAGE_TIME, ...options });
+  return openPortal({ backendUrl: backend.url, backendKey: backend.anonKey, clockTime: PAGE_TIME, probe: true, ...options });
 }
 
 // Reads and writes rows directly, as the HR side of the backend would (anonymous key).

@@ -102,6 +102,35 @@ test("a first sign-in shows the employee and records today's attendance from the
   assert.equal(state.login, false);
 });
 
+test("the check-in time is read from a raw-log timestamp with or without a fraction", async () => {
+  for (const stamp of [`${TODAY}T03:15:07+00:00`, `${TODAY}T03:15:07Z`, `${TODAY}T03:15:07.5+00:00`]) {
+    await backend.reset();
+    const log = { employee_id: "emp-7", process_name: "x", window_title: "", duration_seconds: 10, timestamp: stamp };
+    const { attendance } = await run({ tables: { employees: [ADA], screentime_raw_logs: [log] } });
+    assert.deepEqual(attendance, [{ date: TODAY, status: "present", check_in: "03:15:07", check_out: null }], stamp);
+  }
+});
+
+test("a refused check-in write is logged as a failure, never as logged", async () => {
+  await backend.fault({ method: "POST", table: "attendance_records", status: 400, count: 1 });
+  const { portal, attendance } = await signInWith({ tables: { employees: [ADA] } });
+  try {
+    assert.deepEqual(attendance, []);
+    assert.doesNotMatch(portal.consoleText(), /Logged Present/);
+    assert.match(portal.consoleText(), /Failed to set attendance status/);
+  } finally {
+    await portal.close();
+  }
+});
+
+test("a name that starts with an emoji or a supplementary-plane letter gives the whole character as the initial", async () => {
+  for (const [name, initial] of [["😀 Smiley", "😀"], ["𝒜da", "𝒜"]]) {
+    await backend.reset();
+    const { state } = await run({ tables: { employees: [{ ...ADA, name }] } });
+    assert.equal(state.initial, initial, name);
+  }
+});
+
 test("a second check-in on the same day resumes the row it finds", async () => {
   const cases = [
     { name: "present, checked out", row: today("present", { check_in: "03:00:00", check_out: "08:00:00" }), wfh: false, want: { status: "present", check_in: "03:00:00", check_out: null } },

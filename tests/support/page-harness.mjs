@@ -12,7 +12,14 @@
 // does), or stays pending with `{ pending: true }`. Unlisted commands answer null;
 // `get_supabase_config` answers `{ url, key }` of the options (the local backend by default).
 // `clockTime` installs Playwright's fake clock before the page loads (drive it with portal.page.clock).
+//
+// `/main.js` is the page script bundled from its modules (src/script/) the way the build bundles
+// it. With `probe: true` the bundle also exposes the page's state and functions as window.__page;
+// with `fakeBackend` (a FakeBackend) the page's backend client is the in-page stand-in that it answers.
+// Every toast the page raises is recorded (portal.toasts()), also after it has gone.
 import { chromium } from "playwright-core";
+import { build } from "esbuild";
+import { fakeClientScript } from "./fake-backend.mjs";
 import { createServer } from "node:http";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -21,6 +28,8 @@ import { fileURLToPath } from "node:url";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const pageRoot = path.join(repoRoot, "src");
+const scriptEntry = path.join(pageRoot, "script/main.js");
+const probeEntry = path.join(repoRoot, "tests/support/page-probe.mjs");
 const clientLibrary = path.join(repoRoot, "node_modules/@supabase/supabase-js/dist/umd/supabase.js");
 
 export const WINDOW_SIZE = { width: 660, height: 560 };
@@ -45,16 +54,38 @@ const CONTENT_TYPES = {
   ".svg": "image/svg+xml",
 };
 
+// The page script bundled as the build does (agent/src/assets/embed.cmake), once per test process.
+const bundles = new Map();
+export function bundlePageScript({ probe = false } = {}) {
+  const entry = probe ? probeEntry : scriptEntry;
+  if (!bundles.has(entry)) {
+    bundles.set(
+      entry,
+      build({ entryPoints: [entry], bundle: true, format: "esm", target: "es2020", write: false, logLevel: "warning" }).then(
+        (result) => result.outputFiles[0].text,
+      ),
+    );
+  }
+  return bundles.get(entry);
+}
+
 // A script-free page on the portal's origin, for seeding its local storage before the portal loads.
 const BLANK_PATH = "/__blank__";
 
 // Serves the page like the agent's asset resolver: known files as themselves, anything else as index.html.
-export async function startPageServer() {
+export async function startPageServer({ probe = false, fakeClient = false } = {}) {
+  const script = await bundlePageScript({ probe });
   const server = createServer(async (request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     if (urlPath === BLANK_PATH) {
       response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
       response.end("<!DOCTYPE html><title>blank</title>");
+      return;
+    }
+    // The stand-in client is installed before the page loads; the real library must not replace it.
+    if (urlPath === "/main.js" || (fakeClient && urlPath === "/assets/supabase.js")) {
+      response.writeHead(200, { "Content-Type": CONTENT_TYPES[".js"], "Cache-Control": "no-store" });
+      response.end(urlPath === "/main.js" ? script : "");
       return;
     }
     let file;
@@ -85,10 +116,12 @@ export async function startPageServer() {
 // Installed before any page script: forwards every command to the test process and records it there.
 function bridgeStubScript({ installBridge }) {
   if (!installBridge) return;
+  window.__bridgeAnswered = [];
   window.__TAVRIN__ = {
     core: {
       invoke(command, args) {
         return window.__tavrinBridgeCall(command, args === undefined ? null : args).then((answer) => {
+          if (!(answer && answer.pending)) window.__bridgeAnswered.push(command);
           if (answer && "error" in answer) return Promise.reject(answer.error);
           if (answer && answer.pending) return new Promise(() => {});
           return answer ? answer.result : null;
@@ -96,6 +129,20 @@ function bridgeStubScript({ installBridge }) {
       },
     },
   };
+}
+
+// Records every toast as { message, type } when it appears.
+function toastRecorderScript() {
+  window.__toasts = [];
+  new MutationObserver((changes) => {
+    for (const change of changes) {
+      for (const node of change.addedNodes) {
+        if (node.nodeType !== 1 || !node.classList.contains("toast")) continue;
+        const type = [...node.classList].find((name) => name !== "toast") ?? "";
+        window.__toasts.push({ message: node.querySelector(".toast-message")?.textContent ?? "", type });
+      }
+    }
+  }).observe(document, { childList: true, subtree: true });
 }
 
 // One Chromium (with its own fresh profile) per test process; every portal gets a fresh context,
@@ -158,11 +205,20 @@ export async function openPortal(options = {}) {
     clockTime,
     localStorage: initialStorage,
     goto = true,
+    probe = false,
+    fakeBackend = null,
+    timezoneId,
+    locale,
   } = options;
 
-  const server = await startPageServer();
+  const server = await startPageServer({ probe, fakeClient: fakeBackend !== null });
   const browser = await acquireBrowser();
-  const context = await browser.newContext({ viewport: WINDOW_SIZE });
+  const context = await browser.newContext({ viewport: WINDOW_SIZE, timezoneId, locale });
+  await context.addInitScript(toastRecorderScript);
+  if (fakeBackend) {
+    await context.exposeBinding("__backendQuery", (_source, query) => fakeBackend.handle(query));
+    await context.addInitScript(fakeClientScript);
+  }
 
   const answers = { get_supabase_config: { result: { url: backendUrl, key: backendKey } }, ...bridge };
   const calls = [];
@@ -178,6 +234,8 @@ export async function openPortal(options = {}) {
   const page = await context.newPage();
   page.on("console", (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on("pageerror", (error) => pageErrors.push(error));
+  const finishedRequests = [];
+  page.on("requestfinished", (request) => finishedRequests.push(request.url()));
 
   if (clockTime !== undefined) await page.clock.install({ time: clockTime });
 
@@ -203,6 +261,9 @@ export async function openPortal(options = {}) {
     consoleLines: () => consoleLines.slice(),
     consoleText: () => consoleLines.map((line) => line.text).join("\n"),
     pageErrors: () => pageErrors.slice(),
+    // Addresses of the page's requests whose answers have fully arrived, in order.
+    finishedRequests: () => finishedRequests.slice(),
+    toasts: () => page.evaluate(() => window.__toasts.slice()),
     // Loads (or reloads) the portal and waits until its script has attached its handlers.
     load: async () => {
       await page.goto(portal.url, { waitUntil: "domcontentloaded" });
@@ -215,6 +276,18 @@ export async function openPortal(options = {}) {
   };
   if (goto) await portal.load();
   return portal;
+}
+
+// Waits until the page has had the agent's answer to `command` and run what it does with it.
+export async function waitForAnswer(portal, command) {
+  await portal.page.waitForFunction((name) => window.__bridgeAnswered.includes(name), command);
+}
+
+// Waits until the page's start-up (client, then restore of a remembered session) has finished.
+// Needs a portal opened with `probe: true`.
+export async function waitForStart(portal) {
+  await portal.page.waitForFunction(() => window.__page && window.__page.state.started !== null);
+  await portal.page.evaluate(() => window.__page.state.started);
 }
 
 // Waits until the page's bridge stub has seen `command` (count times), returning its calls.

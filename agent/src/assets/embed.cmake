@@ -1,16 +1,33 @@
 # tavrin_embed_page(OUTPUT file.cpp FUNCTION qualified::name DIR front-end-dir
-#                   [EXTRA /key=path ...] [HASH_OF script])
-# Generates a source that embeds every file under DIR (keyed "/<path inside DIR>") plus the
-# EXTRA files, each brotli-compressed, as an asset table returned by FUNCTION.
+#                   [EXCLUDE folder ...] [EXTRA /key=path ...] [BUILT /key=path ...] [HASH_OF script])
+# Generates a source that embeds every file under DIR (keyed "/<path inside DIR>") except those
+# in the EXCLUDE folders of DIR, plus the EXTRA files and the BUILT files (outputs of other build
+# steps of the same directory), each brotli-compressed, as an asset table returned by FUNCTION.
 function(tavrin_embed_page)
-    cmake_parse_arguments(E "" "OUTPUT;FUNCTION;DIR;HASH_OF" "EXTRA" ${ARGN})
+    cmake_parse_arguments(E "" "OUTPUT;FUNCTION;DIR;HASH_OF" "EXCLUDE;EXTRA;BUILT" ${ARGN})
     file(GLOB_RECURSE page_files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${E_DIR}/*)
     list(SORT page_files)
     set(file_args)
     set(depends)
     foreach(path IN LISTS page_files)
         file(RELATIVE_PATH relative ${E_DIR} ${path})
-        list(APPEND file_args "/${relative}=${path}")
+        set(excluded FALSE)
+        foreach(folder IN LISTS E_EXCLUDE)
+            string(FIND "${relative}" "${folder}/" at)
+            if(at EQUAL 0)
+                set(excluded TRUE)
+            endif()
+        endforeach()
+        if(NOT excluded)
+            list(APPEND file_args "/${relative}=${path}")
+            list(APPEND depends ${path})
+        endif()
+    endforeach()
+    foreach(built IN LISTS E_BUILT)
+        string(FIND "${built}" "=" eq)
+        math(EXPR after "${eq} + 1")
+        string(SUBSTRING "${built}" ${after} -1 path)
+        list(APPEND file_args "${built}")
         list(APPEND depends ${path})
     endforeach()
     foreach(extra IN LISTS E_EXTRA)
@@ -55,5 +72,25 @@ function(tavrin_embed_raw)
                 --include ${E_INCLUDE} ${E_FILES}
         DEPENDS tavrin-embed-files ${depends}
         COMMENT "Embedding resources into ${E_OUTPUT}"
+        VERBATIM)
+endfunction()
+
+# tavrin_bundle_page_script(OUTPUT main.js ENTRY main-module.js)
+# Bundles the page's script modules, starting at ENTRY, into the one script file OUTPUT with the
+# pinned esbuild of node_modules. Every module beside ENTRY (and below) is a dependency.
+function(tavrin_bundle_page_script)
+    cmake_parse_arguments(B "" "OUTPUT;ENTRY" "" ${ARGN})
+    set(esbuild ${PROJECT_SOURCE_DIR}/node_modules/.bin/esbuild)
+    if(NOT EXISTS ${esbuild})
+        message(FATAL_ERROR "The page bundler ${esbuild} is missing (run `npm ci`)")
+    endif()
+    get_filename_component(module_dir ${B_ENTRY} DIRECTORY)
+    file(GLOB_RECURSE modules CONFIGURE_DEPENDS ${module_dir}/*.js)
+    add_custom_command(
+        OUTPUT ${B_OUTPUT}
+        COMMAND ${esbuild} ${B_ENTRY} --bundle --format=esm --target=es2020 --log-level=warning
+                --outfile=${B_OUTPUT}
+        DEPENDS ${modules}
+        COMMENT "Bundling the page script ${B_OUTPUT}"
         VERBATIM)
 endfunction()

@@ -21,6 +21,9 @@ std::string source_of(std::string_view key) {
     if (key == "/assets/supabase.js") {
         return TAVRIN_CLIENT_LIBRARY;
     }
+    if (key == "/main.js") {
+        return TAVRIN_PAGE_SCRIPT;
+    }
     return std::string(TAVRIN_PAGE_DIR) + std::string(key);
 }
 

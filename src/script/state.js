@@ -1,0 +1,32 @@
+// The page's one shared state: the signed-in session and what the lists remember between polls.
+// Lives in memory only; a reload of the page forgets it.
+export const page = {
+  // The session (sign-in, attendance, tracking decision, poll).
+  client: null,
+  employeeId: null,
+  employeeName: null,
+  employeeDept: null,
+  trackingEnabled: true,
+  shiftDate: null,
+  pollTimer: null,
+  // Start-up: the backend client, then the restore of a remembered session.
+  started: null,
+
+  // Broadcasts and the overtime warning.
+  lastBroadcastCheck: new Date().toISOString(),
+  lastOvertimeWarningDate: null,
+
+  // Tasks: ids seen by the last applied fetch, the list as last drawn, and its countdown timers.
+  tasks: {
+    ownerId: null,
+    knownIds: new Set(),
+    lastJson: "",
+    visible: [],
+    timers: new Map(),
+    nextFetch: 0,
+    appliedFetch: 0,
+  },
+
+  // Poll checks that must not overlap themselves (started-at times, or null when idle).
+  inFlight: { broadcasts: null, leave: null },
+};

@@ -1,0 +1,251 @@
+// The portal page in the real agent's WebKitGTK window: sign in by typing, check that the workday the
+// page computed (the India date, built from formatter parts because WebKitGTK formats "en-CA" dates
+// as MM/DD/YYYY) is today's, then open every tab and keep a screenshot of each in TAVRIN_ARTIFACTS.
+// Runs inside xvfb-run and dbus-run-session (see CMakeLists.txt); starts openbox itself.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { startLocalBackend } from "../support/local-backend.mjs";
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
+const ARTIFACTS = process.env.TAVRIN_ARTIFACTS ?? path.join(repoRoot, "test-artifacts/page-window");
+// The agent is built against the local backend's default address.
+const BACKEND_PORT = 54321;
+
+const EMAIL = "window.tester@tavrin.example";
+const PASSWORD = "window-test-password";
+const EMPLOYEE_ID = "EMP910";
+const NAME = "Window Tester";
+const indiaDate = (offsetDays = 0) =>
+  new Date(Date.now() + offsetDays * 86400000).toLocaleDateString("en-CA", { timeZone: "Asia/Kolkata" });
+const ago = (minutes) => new Date(Date.now() - minutes * 60000).toISOString();
+const mine = { employee_id: EMPLOYEE_ID, employee_name: NAME };
+const SEED = {
+  users: [{ email: EMAIL, password: PASSWORD }],
+  tables: {
+    employees: [{ id: EMPLOYEE_ID, name: NAME, department: "QA", email: EMAIL }],
+    department_settings: [{ department_name: "QA", is_tracking_enabled: true }],
+    projects: [
+      { ...mine, name: "Release notes", description: "Draft the notes", status: "active", deadline: "2030-01-01T00:00:00Z" },
+      { ...mine, name: "Test plan", description: "Reviewed by HR", status: "in_review" },
+      { ...mine, name: "Old audit", status: "done" },
+    ],
+    employee_documents: [
+      { employee_id: EMPLOYEE_ID, title: "Offer Letter", file_name: "offer.txt", category: "onboarding", content: "x" },
+      { employee_id: EMPLOYEE_ID, title: "Payslip March", file_name: "march.txt", category: "payroll", content: "y" },
+    ],
+    manual_time_requests: [
+      { ...mine, task_name: "Site visit", start_time: ago(300), end_time: ago(210), duration_seconds: 5400, reason: "Client", status: "approved" },
+    ],
+    leave_requests: [
+      { ...mine, start_date: indiaDate(10), end_date: indiaDate(12), reason: "Family visit", status: "pending" },
+      { ...mine, start_date: indiaDate(-20), end_date: indiaDate(-19), reason: "Sick", status: "approved" },
+    ],
+    notifications: [
+      { type: "info", title: "[broadcast:all]Office closed Friday", message: "Enjoy the long weekend." },
+      { type: "warning", title: "[broadcast:dept:QA]Release freeze", message: "No merges after 18:00." },
+    ],
+  },
+};
+
+// Where the page's controls sit in the fixed 660 × 560 window (the layout has no size-dependent rules).
+const EMAIL_FIELD = [330, 273];
+const TABS = [
+  ["tab-tasks", [180, 172], "projects"],
+  ["tab-docs", [238, 172], "employee_documents"],
+  ["tab-report", [296, 172], null],
+  ["tab-settings", [342, 172], null],
+  ["tab-logs", [389, 172], "manual_time_requests"],
+  ["tab-notifications", [435, 172], "notifications"],
+  ["tab-leave", [480, 172], "leave_requests"],
+];
+
+const children = [];
+let backend;
+let agentHome;
+let agent;
+let agentWindow = null;
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function run(command, ...args) {
+  return execFileSync(command, args, { encoding: "utf8", timeout: 20000 }).trim();
+}
+
+function start(command, args, options = {}) {
+  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
+  child.output = "";
+  child.stdout.on("data", (chunk) => (child.output += chunk));
+  child.stderr.on("data", (chunk) => (child.output += chunk));
+  children.push(child);
+  return child;
+}
+
+// Polls `probe` until it gives a truthy value: every wait here is for something to happen.
+async function until(what, probe, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await pause(250);
+  }
+}
+
+function windowOf(pid, title) {
+  try {
+    const found = run("xdotool", "search", "--onlyvisible", "--pid", String(pid), "--name", title);
+    return found.split("\n").filter(Boolean)[0] ?? null;
+  } catch {
+    return null; // xdotool exits 1 while nothing matches
+  }
+}
+
+function clickAt(window, [x, y]) {
+  run("xdotool", "mousemove", "--window", window, String(x), String(y), "click", "1");
+}
+
+function screenshot(name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const file = path.join(ARTIFACTS, name);
+  run("import", "-window", agentWindow, file);
+  return file;
+}
+
+// The web view paints a plain background until the page is rendered; a rendered page has contrast.
+function looksRendered(file) {
+  return Number(run("convert", file, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:")) > 0.02;
+}
+
+// How far two screenshots differ, 0 (same) to 1.
+function difference(fileA, fileB) {
+  try {
+    return Number(run("compare", "-metric", "RMSE", fileA, fileB, "null:"));
+  } catch (error) {
+    // compare exits 1 when the pictures differ and prints "absolute (normalised)" on standard error.
+    const match = /\(([\d.e-]+)\)/.exec(String(error.stderr ?? ""));
+    return match ? Number(match[1]) : 1;
+  }
+}
+
+// A screenshot taken once the window has stopped changing (the list drawn); the background
+// shapes drift slowly all the time, so "stopped" allows a sliver of change.
+async function settledScreenshot(name) {
+  const previous = path.join(ARTIFACTS, `previous-${name}`);
+  let havePrevious = false;
+  const file = await until(
+    `a settled ${name}`,
+    () => {
+      const current = screenshot(name);
+      const settled = havePrevious && difference(previous, current) < 0.004 && looksRendered(current);
+      copyFileSync(current, previous);
+      havePrevious = true;
+      return settled ? current : null;
+    },
+    30000,
+  );
+  rmSync(previous, { force: true });
+  return file;
+}
+
+function pixel(file, [x, y]) {
+  const text = run("convert", file, "-format", `%[pixel:p{${x},${y}}]`, "info:");
+  return (/\((\d+),(\d+),(\d+)/.exec(text) ?? []).slice(1).map(Number);
+}
+
+// The avatar (a blue circle) where the header sits on the Report Issue tab, whose panel is taller
+// than the window and so starts at the window's top.
+const AVATAR = [161, 45]; // left of its letter
+const isAvatarBlue = ([red, green, blue]) => blue > 150 && blue - red > 100;
+const DESCRIPTION_BOX = [330, 445];
+
+async function rows(table, query = {}) {
+  const params = new URLSearchParams({ select: "*", ...query });
+  const response = await fetch(`${backend.url}/rest/v1/${table}?${params}`, {
+    headers: { apikey: backend.anonKey, Authorization: `Bearer ${backend.anonKey}` },
+  });
+  assert.equal(response.status, 200, `reading ${table}`);
+  return response.json();
+}
+
+async function pageReads(table) {
+  return (await backend.requests({ table, method: "GET" })).filter((request) => request.caller !== "anon").length;
+}
+
+before(async () => {
+  assert.ok(existsSync(AGENT), `agent not built: ${AGENT}`);
+  start("openbox", ["--sm-disable"]);
+  backend = await startLocalBackend({ port: BACKEND_PORT, seed: SEED });
+  agentHome = mkdtempSync(path.join(tmpdir(), "tavrin-page-window-"));
+  agent = start(AGENT, [], {
+    cwd: agentHome,
+    env: {
+      ...process.env,
+      HOME: agentHome,
+      XDG_DATA_HOME: path.join(agentHome, "data"),
+      XDG_CACHE_HOME: path.join(agentHome, "cache"),
+      XDG_CONFIG_HOME: path.join(agentHome, "config"),
+    },
+  });
+});
+
+after(async () => {
+  for (const child of children.reverse()) {
+    if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+  }
+  await backend?.stop();
+  if (agentHome) rmSync(agentHome, { recursive: true, force: true });
+});
+
+test("in the real window: sign in, today's workday in India, and every tab", { timeout: 240000 }, async () => {
+  try {
+    agentWindow = await until("the agent's window", () => windowOf(agent.pid, "^Tavrin Agent$"), 30000);
+    await until("the login screen", () => looksRendered(screenshot("login-screen.png")), 90000);
+    await settledScreenshot("login-screen.png");
+
+    run("xdotool", "windowactivate", "--sync", agentWindow);
+    clickAt(agentWindow, EMAIL_FIELD);
+    run("xdotool", "type", "--delay", "30", EMAIL);
+    run("xdotool", "key", "Tab");
+    run("xdotool", "type", "--delay", "30", PASSWORD);
+    run("xdotool", "key", "Return");
+
+    // The page wrote the attendance row under the date it computed in WebKitGTK.
+    const [attendance] = await until(
+      "today's attendance row",
+      async () => {
+        const found = await rows("attendance_records", { employee_id: `eq.${EMPLOYEE_ID}` });
+        return found.length ? found : null;
+      },
+      30000,
+    );
+    assert.equal(attendance.date, indiaDate(), "the page's workday is today's date in India, YYYY-MM-DD");
+    assert.equal(attendance.status, "present");
+
+    for (const [target, position, table] of TABS) {
+      const readsBefore = table ? await pageReads(table) : 0;
+      clickAt(agentWindow, position);
+      // Each list tab fetches its list when chosen; wait for that read before the picture.
+      if (table) await until(`the ${target} list read`, async () => (await pageReads(table)) > readsBefore, 20000);
+      const file = await settledScreenshot(`${target}.png`);
+      if (target !== "tab-report") continue;
+
+      // Focus moving below the fold (the description box, then Tab) must not scroll the page away.
+      assert.ok(isAvatarBlue(pixel(file, AVATAR)), `avatar at the top: ${pixel(file, AVATAR)}`);
+      clickAt(agentWindow, DESCRIPTION_BOX);
+      run("xdotool", "key", "Tab");
+      run("xdotool", "key", "Tab");
+      const focused = await settledScreenshot("tab-report-focus-below.png");
+      assert.ok(isAvatarBlue(pixel(focused, AVATAR)), `the header stays: ${pixel(focused, AVATAR)}`);
+    }
+  } catch (error) {
+    if (agentWindow) screenshot("failure.png");
+    console.log(`agent output:\n${agent?.output.slice(-4000) ?? ""}`);
+    throw error;
+  }
+});
