@@ -52,6 +52,17 @@ function downloadInBrowser(fileName, bytes, fromDataUrl) {
   setTimeout(() => URL.revokeObjectURL(url), 2000);
 }
 
+// The agent cancels a browser download that it cannot place (a name it refuses, a folder that
+// cannot take the file) and then sends this event, since the click itself cannot fail.
+export const DOWNLOAD_FAILED_EVENT = "tavrin-download-failed";
+
+export function reportFailedDownloads() {
+  window.addEventListener(DOWNLOAD_FAILED_EVENT, () => {
+    console.error("Browser download fallback failed:", "the agent did not save the download");
+    showToast("Failed to download document.", "error");
+  });
+}
+
 export async function downloadAgentDocument(doc) {
   const fileName = documentFileName(doc);
   const { bytes, fromDataUrl } = documentBytes(doc.content, getDocumentTextContent(doc));

@@ -223,6 +223,13 @@ describe("saving a document", () => {
     assert.equal(lists.agentCalls.length, 3);
   });
 
+  test("a browser download that the agent refuses is reported as a failure", async (t) => {
+    const lists = await openLists(browser, { state: employee });
+    t.after(() => lists.close());
+    await lists.page.evaluate(() => window.dispatchEvent(new Event("tavrin-download-failed")));
+    assert.deepEqual((await lists.toasts()).at(-1), { message: "Failed to download document.", type: "error" });
+  });
+
   test("a card's download button saves the row it was listed with", async (t) => {
     const lists = await openLists(browser, {
       tables: { employee_documents: [doc(1, { file_name: "contract.txt", content: "signed" })] },

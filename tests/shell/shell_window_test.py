@@ -376,8 +376,9 @@ class Downloads(unittest.TestCase):
     def run_downloads(self, home, env):
         probe = Program(PROBE, 'downloads', data_home=home, env=env)
         self.assertEqual(probe.report(), {'clicked': 7})
-        # The page's script goes on after the downloads (a line feed once froze it).
-        self.assertEqual(probe.report(), {'stillRunning': True})
+        # The page's script goes on after the downloads (a line feed once froze it), and hears
+        # of the one the agent refused (NUL.txt).
+        self.assertEqual(probe.report(), {'stillRunning': True, 'failed': 1})
         code, err = probe.finish()
         self.assertEqual(code, 0, err)
 

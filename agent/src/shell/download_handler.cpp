@@ -66,10 +66,22 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
     });
 }
 
+// The page's click cannot tell that its download was refused or broke off: the page hears it
+// from this event instead, and says so to the employee.
+void tell_page_download_failed(WebKitDownload* download) {
+    if (WebKitWebView* view = webkit_download_get_web_view(download)) {
+        webkit_web_view_evaluate_javascript(
+            view, "window.dispatchEvent(new Event('tavrin-download-failed'))", -1, nullptr, nullptr,
+            nullptr, nullptr, nullptr);
+    }
+}
+
+// Also called for a download that on_decide_destination cancelled.
 void on_failed(WebKitDownload* download, GError*, gpointer) {
     if (auto* pending = pending_of(download)) {
         pending->mark_failed();
     }
+    tell_page_download_failed(download);
 }
 
 void on_finished(WebKitDownload* download, gpointer) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_fakes.hpp"
+#include "common/concat.hpp"
 #include "shell/command_router.hpp"
 
 namespace tavrin::commands::testing {
@@ -87,9 +88,10 @@ TEST(BridgeDocuments, ALargeDocumentIsSavedByteForByte) {
     std::string bytes_text;
     for (std::size_t i = 0; i < document.size(); ++i) {
         document[i] = static_cast<std::uint8_t>(i * 131 + i / 251);
-        bytes_text += (i ? "," : "") + std::to_string(document[i]);
+        bytes_text.append(i ? "," : "").append(std::to_string(document[i]));
     }
-    const auto reply = bridge.send(R"({"filename":"big.pdf","bytes":[)" + bytes_text + "]}");
+    const auto reply =
+        bridge.send(concat({R"({"filename":"big.pdf","bytes":[)", bytes_text, "]}"}));
     EXPECT_EQ(reply, R"({"ok":true,"value":"/home/u/Downloads/big.pdf"})");
     EXPECT_EQ(bridge.commands.documents->written.at("/home/u/Downloads/big.pdf"), document);
 }

@@ -78,6 +78,8 @@ const downloadNames = ['line\nfeed.pdf', 'linked.pdf', 'dangling.pdf', 'plain.pd
   'cr\r\nlf.pdf', 'fresh.pdf'];
 
 async function downloads() {
+  let failed = 0;
+  window.addEventListener('tavrin-download-failed', () => { failed += 1; });
   for (const name of downloadNames) {
     const url = URL.createObjectURL(new Blob([`content of ${name}`], { type: 'application/pdf' }));
     const link = document.createElement('a');
@@ -91,7 +93,7 @@ async function downloads() {
   // The page's script still runs after every download.
   await invoke('report', { clicked: downloadNames.length });
   await new Promise((resolve) => setTimeout(resolve, 4000));
-  await invoke('report', { stillRunning: true });
+  await invoke('report', { stillRunning: true, failed });
   await invoke('exit_app');
 }
 
