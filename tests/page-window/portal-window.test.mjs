@@ -70,6 +70,7 @@ let backend;
 let agentHome;
 let agent;
 let agentWindow = null;
+let otherWindow = null;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -106,6 +107,14 @@ function windowOf(pid, title) {
   }
 }
 
+function windowNamed(title) {
+  try {
+    return run("xdotool", "search", "--onlyvisible", "--name", title).split("\n").filter(Boolean)[0] ?? null;
+  } catch {
+    return null;
+  }
+}
+
 function clickAt(window, [x, y]) {
   run("xdotool", "mousemove", "--window", window, String(x), String(y), "click", "1");
 }
@@ -133,9 +142,16 @@ function difference(fileA, fileB) {
   }
 }
 
-// A screenshot taken once the window has stopped changing (the list drawn); the background
-// shapes drift slowly all the time, so "stopped" allows a sliver of change.
+// The agent rests its decorative motion while another window is active, so pictures of a
+// window in the background change only when the page itself changes.
+function activateOtherWindow() {
+  run("xdotool", "windowactivate", "--sync", otherWindow);
+}
+
+// A screenshot taken once the window has stopped changing (the list drawn), with the agent's
+// window in the background; a task's countdown still ticks, so "stopped" allows a sliver of change.
 async function settledScreenshot(name) {
+  activateOtherWindow();
   const previous = path.join(ARTIFACTS, `previous-${name}`);
   let havePrevious = false;
   const file = await until(
@@ -180,6 +196,8 @@ async function pageReads(table) {
 before(async () => {
   assert.ok(existsSync(AGENT), `agent not built: ${AGENT}`);
   start("openbox", ["--sm-disable"]);
+  start("xterm", ["-geometry", "40x5+900+800", "-title", "other window"]);
+  otherWindow = await until("the other window", () => windowNamed("^other window$"), 30000);
   backend = await startLocalBackend({ port: BACKEND_PORT, seed: SEED });
   agentHome = mkdtempSync(path.join(tmpdir(), "tavrin-page-window-"));
   agent = start(AGENT, [], {
