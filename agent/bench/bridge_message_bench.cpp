@@ -17,40 +17,41 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_services.hpp"
+include "commands/command_services.hpp"
+#include "platform/forwarding_documents.hpp"
 #include "shell/command_router.hpp"
 
-namespace {
+    namespace {
 
-// Heap bytes held by the program's own (C++) allocations, and their high-water mark.
-std::atomic<std::size_t> heap_in_use{0};
-std::atomic<std::size_t> heap_peak{0};
+    // Heap bytes held by the program's own (C++) allocations, and their high-water mark.
+    std::atomic<std::size_t> heap_in_use{0};
+    std::atomic<std::size_t> heap_peak{0};
 
-void count_allocation(void* block) {
-    if (!block) {
-        return;
+    void count_allocation(void* block) {
+        if (!block) {
+            return;
+        }
+        const auto now = heap_in_use += malloc_usable_size(block);
+        auto peak = heap_peak.load();
+        while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
+        }
     }
-    const auto now = heap_in_use += malloc_usable_size(block);
-    auto peak = heap_peak.load();
-    while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
-    }
-}
 
-void* allocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block) {
-        throw std::bad_alloc();
+    void* allocate(std::size_t size) {
+        void* block = std::malloc(size == 0 ? 1 : size);
+        if (!block) {
+            throw std::bad_alloc();
+        }
+        count_allocation(block);
+        return block;
     }
-    count_allocation(block);
-    return block;
-}
 
-void release(void* block) noexcept {
-    if (block) {
-        heap_in_use -= malloc_usable_size(block);
-        std::free(block);
+    void release(void* block) noexcept {
+        if (block) {
+            heap_in_use -= malloc_usable_size(block);
+            std::free(block);
+        }
     }
-}
 
 }  // namespace
 
@@ -108,7 +109,7 @@ struct NoOpener : shell::Opener {
 };
 
 // The real disk, without starting an application for the saved file.
-struct SaveOnly : commands::PlatformDocuments {
+struct SaveOnly : platform::ForwardingDocuments {
     std::filesystem::path folder;
     std::optional<std::filesystem::path> downloads_candidate() override { return folder; }
     void open_with_default_application(const std::filesystem::path&) override {}

@@ -19,7 +19,7 @@ struct CommandServices {
     BackendSettings backend;
     TaskStarter start_task;
     std::unique_ptr<Notifier> notifier;
-    std::unique_ptr<DocumentSystem> documents;
+    std::unique_ptr<platform::DocumentSystem> documents;
     std::filesystem::path config_path = "config.json";
 };
 

@@ -12,34 +12,14 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> PlatformDocuments::downloads_candidate() {
-    return platform::downloads_candidate();
-}
-
-std::filesystem::path PlatformDocuments::temporary_directory() {
-    return platform::temporary_directory();
-}
-
-bool PlatformDocuments::entry_exists(const std::filesystem::path& path) {
-    return platform::entry_exists(path);
-}
-
-Result<void> PlatformDocuments::write_document(const std::filesystem::path& path,
-                                               std::span<const std::uint8_t> bytes) {
-    return platform::write_document(path, bytes);
-}
-
-void PlatformDocuments::open_with_default_application(const std::filesystem::path& path) {
-    platform::open_with_default_application(path);
-}
-
 std::filesystem::path choose_save_directory(const std::optional<std::filesystem::path>& candidate,
                                             bool candidate_exists,
                                             const std::filesystem::path& temporary) {
     return candidate && candidate_exists ? *candidate : temporary;
 }
 
-Result<std::string> save_and_open_document(DocumentSystem& system, std::string_view filename,
+Result<std::string> save_and_open_document(platform::DocumentSystem& system,
+                                           std::string_view filename,
                                            std::span<const std::uint8_t> bytes) {
     const auto candidate = system.downloads_candidate();
     const bool candidate_exists = candidate && system.entry_exists(*candidate);

@@ -9,7 +9,7 @@ std::unique_ptr<CommandHandler> make_command_handler(AppState& state, AppControl
     services.backend = backend_settings();
     services.start_task = &start_monitor;
     services.notifier = make_notifier(std::string(product::name), std::string(product::identifier));
-    services.documents = std::make_unique<commands::PlatformDocuments>();
+    services.documents = platform::make_document_system();
     return commands::make_command_handler(state, app, std::move(services));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,24 +11,31 @@
 
 namespace tavrin::platform {
 
-// The preferred folder for saved documents (the user's Downloads folder), or nullopt when the
-// environment names none. It may not exist.
-std::optional<std::filesystem::path> downloads_candidate();
+// The disk and desktop operations that saving a document needs, one implementation per OS
+// (tests supply their own).
+class DocumentSystem {
+  public:
+    virtual ~DocumentSystem() = default;
+    // The preferred folder for saved documents (the user's Downloads folder), or nullopt when
+    // the environment names none. It may not exist.
+    virtual std::optional<std::filesystem::path> downloads_candidate() = 0;
+    // The system's temporary directory.
+    virtual std::filesystem::path temporary_directory() = 0;
+    // Whether anything (file, folder, link) exists at `path`.
+    virtual bool entry_exists(const std::filesystem::path& path) = 0;
+    // Creates the file (or empties an existing one) and writes all bytes. The error is the full
+    // answer text: "Failed to create file: ..." or "Failed to write file: ..." with the system's
+    // text.
+    virtual Result<void> write_document(const std::filesystem::path& path,
+                                        std::span<const std::uint8_t> bytes) = 0;
+    // Opens the file with its default application, without a shell; the outcome is not reported.
+    virtual void open_with_default_application(const std::filesystem::path& path) = 0;
+};
 
-// The system's temporary directory.
-std::filesystem::path temporary_directory();
-
-// Whether anything (file, folder, link) exists at `path`.
-bool entry_exists(const std::filesystem::path& path);
-
-// Creates the file (or empties an existing one) and writes all bytes. The error is the full
-// answer text: "Failed to create file: ..." or "Failed to write file: ..." with the system's text.
-Result<void> write_document(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The document system of the OS the program is built for.
+std::unique_ptr<DocumentSystem> make_document_system();
 
 // The system's message for an error code, followed by " (os error N)".
 std::string system_error_text(int code);
-
-// Opens the file with its default application, without a shell; the outcome is not reported.
-void open_with_default_application(const std::filesystem::path& path);
 
 }  // namespace tavrin::platform

@@ -20,11 +20,11 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 }  // namespace
 
 std::filesystem::path download_save_directory() {
-    commands::PlatformDocuments documents;
-    const auto candidate = documents.downloads_candidate();
+    const auto documents = platform::make_document_system();
+    const auto candidate = documents->downloads_candidate();
     return commands::choose_save_directory(candidate,
-                                           candidate && documents.entry_exists(*candidate),
-                                           documents.temporary_directory());
+                                           candidate && documents->entry_exists(*candidate),
+                                           documents->temporary_directory());
 }
 
 Result<std::filesystem::path> move_in_under_a_free_name(const std::filesystem::path& staged,

@@ -41,7 +41,7 @@ struct Fixture {
 Fixture page_fixture() {
     return Fixture({
         {"/assets/javascript.svg", "<svg/>"},
-        {"/broken.js", std::string(4000, 'b') + "end", true},
+        {"/broken.js", std::string(4000, 'b').append("end"), true},
         {"/index.html", "<!doctype html><title>page</title>"},
         {"/main.js", "console.log('main');"},
         {"/styles.css", "body{}"},

@@ -53,7 +53,7 @@ struct FakeNotifier : Notifier {
 };
 
 // Documents kept in memory; `existing` lists the paths that count as present.
-struct FakeDocuments : DocumentSystem {
+struct FakeDocuments : platform::DocumentSystem {
     struct Record {
         std::optional<std::filesystem::path> candidate = "/home/u/Downloads";
         std::vector<std::filesystem::path> existing = {"/home/u/Downloads"};

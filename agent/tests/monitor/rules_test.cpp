@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "fakes.hpp"
 #include "monitor/activity.hpp"
 #include "monitor/activity_ledger.hpp"
@@ -142,6 +144,9 @@ TEST(IstDate, UtcPlusFiveThirtyFromTheEpoch) {
         {951'762'600, "2000-02-29"},    // 2000-02-28 18:30:00 UTC
         {4'107'522'600, "2100-03-01"},  // no 29 February in 2100
         {253'402'281'000, "10000-01-01"},
+        {971'890'943'399, "32767-12-31"},  // the calendar's last day, its last second in India
+        {971'890'943'400, "32767-12-31"},  // later times keep that date
+        {INT64_MAX, "32767-12-31"},
     };
     for (const auto& [seconds, expected] : cases) {
         EXPECT_EQ(ist_date(seconds), expected) << seconds;

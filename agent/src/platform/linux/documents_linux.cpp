@@ -43,13 +43,28 @@ std::optional<std::string> file_content(const std::filesystem::path& path) {
     }
 }
 
+// The desktop's Downloads folder (XDG user dirs), files and default applications (GIO).
+class DesktopDocuments final : public DocumentSystem {
+  public:
+    std::optional<std::filesystem::path> downloads_candidate() override;
+    std::filesystem::path temporary_directory() override;
+    bool entry_exists(const std::filesystem::path& path) override;
+    Result<void> write_document(const std::filesystem::path& path,
+                                std::span<const std::uint8_t> bytes) override;
+    void open_with_default_application(const std::filesystem::path& path) override;
+};
+
 }  // namespace
 
-std::optional<std::filesystem::path> downloads_candidate() {
+std::unique_ptr<DocumentSystem> make_document_system() {
+    return std::make_unique<DesktopDocuments>();
+}
+
+std::optional<std::filesystem::path> DesktopDocuments::downloads_candidate() {
     return linux_desktop::download_folder(environment_variable, file_content);
 }
 
-std::filesystem::path temporary_directory() {
+std::filesystem::path DesktopDocuments::temporary_directory() {
     const auto tmpdir = environment_variable("TMPDIR");
     if (tmpdir && !tmpdir->empty() && tmpdir->front() == '/') {
         return *tmpdir;
@@ -57,13 +72,13 @@ std::filesystem::path temporary_directory() {
     return "/tmp";
 }
 
-bool entry_exists(const std::filesystem::path& path) {
+bool DesktopDocuments::entry_exists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-Result<void> write_document(const std::filesystem::path& path,
-                            std::span<const std::uint8_t> bytes) {
+Result<void> DesktopDocuments::write_document(const std::filesystem::path& path,
+                                              std::span<const std::uint8_t> bytes) {
     // The temporary directory is shared with other users: never follow a planted link, never
     // hang on or write into a planted pipe, and keep a new file private to its owner.
     auto fd = open_regular_file_for_writing(path);
@@ -87,7 +102,7 @@ std::string system_error_text(int code) {
     return std::string(message) + " (os error " + std::to_string(code) + ")";
 }
 
-void open_with_default_application(const std::filesystem::path& path) {
+void DesktopDocuments::open_with_default_application(const std::filesystem::path& path) {
     // The handler is chosen by the file's name alone, never by sniffing its content, and is
     // started directly with the path as one argument: no shell sees it.
     g_autofree gchar* content_type =

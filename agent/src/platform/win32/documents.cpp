@@ -61,9 +61,24 @@ std::wstring trim_trailing_space(std::wstring text) {
     return text;
 }
 
+// The user's Downloads folder, files and default applications (the shell's \"open\" verb).
+class WindowsDocuments final : public DocumentSystem {
+  public:
+    std::optional<std::filesystem::path> downloads_candidate() override;
+    std::filesystem::path temporary_directory() override;
+    bool entry_exists(const std::filesystem::path& path) override;
+    Result<void> write_document(const std::filesystem::path& path,
+                                std::span<const std::uint8_t> bytes) override;
+    void open_with_default_application(const std::filesystem::path& path) override;
+};
+
 }  // namespace
 
-std::optional<std::filesystem::path> downloads_candidate() {
+std::unique_ptr<DocumentSystem> make_document_system() {
+    return std::make_unique<WindowsDocuments>();
+}
+
+std::optional<std::filesystem::path> WindowsDocuments::downloads_candidate() {
     const auto profile = environment_variable(L"USERPROFILE");
     if (!profile || !win32::is_valid_utf16(*profile)) {
         return std::nullopt;
@@ -71,7 +86,7 @@ std::optional<std::filesystem::path> downloads_candidate() {
     return std::filesystem::path(join(*profile, L"Downloads"));
 }
 
-std::filesystem::path temporary_directory() {
+std::filesystem::path WindowsDocuments::temporary_directory() {
     const GetTempPathFunction get_temp_path = temp_path_function();
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     DWORD length = get_temp_path(static_cast<DWORD>(buffer.size()), buffer.data());
@@ -85,12 +100,12 @@ std::filesystem::path temporary_directory() {
     return std::filesystem::path(std::wstring(buffer.data(), length));
 }
 
-bool entry_exists(const std::filesystem::path& path) {
+bool WindowsDocuments::entry_exists(const std::filesystem::path& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-Result<void> write_document(const std::filesystem::path& path,
-                            std::span<const std::uint8_t> bytes) {
+Result<void> WindowsDocuments::write_document(const std::filesystem::path& path,
+                                              std::span<const std::uint8_t> bytes) {
     // Created anew or emptied; other programs may read, write and delete the file meanwhile.
     win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -125,7 +140,7 @@ std::string system_error_text(int code) {
     return message + " (os error " + std::to_string(code) + ")";
 }
 
-void open_with_default_application(const std::filesystem::path& path) {
+void WindowsDocuments::open_with_default_application(const std::filesystem::path& path) {
     // The shell's "open" verb with the file itself: the registered application starts, and no
     // command interpreter parses the path. Whatever happens next is not the caller's concern.
     SHELLEXECUTEINFOW info{};

@@ -12,6 +12,7 @@
 
 #include "commands/command_services.hpp"
 #include "platform/documents.hpp"
+#include "platform/forwarding_documents.hpp"
 
 namespace tavrin {
 namespace {
@@ -65,12 +66,14 @@ TEST_F(DocumentsTest, SystemErrorTextIsTheMessageAndTheCode) {
 
 TEST_F(DocumentsTest, WritesANewPrivateFileAndReplacesAnExistingOnesContent) {
     const fs::path path = temp() / "a.pdf";
-    ASSERT_TRUE(platform::write_document(path, bytes_of("first, longer content")).ok());
+    ASSERT_TRUE(platform::make_document_system()
+                    ->write_document(path, bytes_of("first, longer content"))
+                    .ok());
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(platform::write_document(path, bytes_of("second")).ok());
+    ASSERT_TRUE(platform::make_document_system()->write_document(path, bytes_of("second")).ok());
     EXPECT_EQ(content_of(path), "second");
-    ASSERT_TRUE(platform::write_document(path, {}).ok());
+    ASSERT_TRUE(platform::make_document_system()->write_document(path, {}).ok());
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(fs::file_size(path), 0U);
 }
@@ -97,7 +100,7 @@ TEST_F(DocumentsTest, CreateFailuresAnswerTheSystemErrorAndWriteNothing) {
         {temp() / std::string(300, 'n'), "Failed to create file: File name too long (os error 36)"},
     };
     for (const auto& [path, error] : cases) {
-        auto written = platform::write_document(path, bytes_of("data"));
+        auto written = platform::make_document_system()->write_document(path, bytes_of("data"));
         ASSERT_FALSE(written.ok()) << path;
         EXPECT_EQ(written.error(), error);
     }
@@ -113,7 +116,8 @@ TEST_F(DocumentsTest, AFailedWriteAnswersTheWriteErrorAndLeavesThePartialFile) {
     struct rlimit limited = original;
     limited.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    auto written = platform::write_document(path, std::vector<std::uint8_t>(5000, 'x'));
+    auto written = platform::make_document_system()->write_document(
+        path, std::vector<std::uint8_t>(5000, 'x'));
     ::setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, previous_handler);
 
@@ -126,24 +130,24 @@ TEST_F(DocumentsTest, EntryExistsForAnyKindOfEntry) {
     fs::create_directory(temp() / "dir");
     std::ofstream(temp() / "file") << "x";
     fs::create_symlink(temp() / "nowhere", temp() / "dangling");
-    EXPECT_TRUE(platform::entry_exists(temp() / "dir"));
-    EXPECT_TRUE(platform::entry_exists(temp() / "file"));
-    EXPECT_TRUE(platform::entry_exists(temp() / "dangling"));
-    EXPECT_FALSE(platform::entry_exists(temp() / "nothing"));
+    EXPECT_TRUE(platform::make_document_system()->entry_exists(temp() / "dir"));
+    EXPECT_TRUE(platform::make_document_system()->entry_exists(temp() / "file"));
+    EXPECT_TRUE(platform::make_document_system()->entry_exists(temp() / "dangling"));
+    EXPECT_FALSE(platform::make_document_system()->entry_exists(temp() / "nothing"));
 }
 
 TEST_F(DocumentsTest, TemporaryDirectoryIsTmpdirWhenAbsoluteElseTmp) {
-    EXPECT_EQ(platform::temporary_directory(), temp());
+    EXPECT_EQ(platform::make_document_system()->temporary_directory(), temp());
     for (const char* value : {"", "relative/tmp"}) {
         ::setenv("TMPDIR", value, 1);
-        EXPECT_EQ(platform::temporary_directory(), "/tmp") << value;
+        EXPECT_EQ(platform::make_document_system()->temporary_directory(), "/tmp") << value;
     }
     ::unsetenv("TMPDIR");
-    EXPECT_EQ(platform::temporary_directory(), "/tmp");
+    EXPECT_EQ(platform::make_document_system()->temporary_directory(), "/tmp");
 }
 
 // The command with the real platform, except that opening is only recorded.
-class RecordingDocuments : public commands::PlatformDocuments {
+class RecordingDocuments : public platform::ForwardingDocuments {
   public:
     std::shared_ptr<std::vector<fs::path>> opened = std::make_shared<std::vector<fs::path>>();
     void open_with_default_application(const fs::path& path) override { opened->push_back(path); }

@@ -83,7 +83,7 @@ TEST(DefaultApplicationOpener, StartsTheHandlerWithTheExactPathAndNoShell) {
     const fs::path document = folder / "my report (1) $(touch pwned) ; 'x' `id` &.pdf";
     write_file(document, "%PDF-1.4\n");
 
-    platform::open_with_default_application(document);
+    platform::make_document_system()->open_with_default_application(document);
 
     EXPECT_EQ(handler.wait_for_argv(),
               (std::vector<std::string>{handler.recorder().string(), document.string()}));
@@ -94,7 +94,8 @@ TEST(DefaultApplicationOpener, StartsTheHandlerWithTheExactPathAndNoShell) {
 TEST(DefaultApplicationOpener, AFileTypeWithoutHandlerIsIgnored) {
     const fs::path document = environment_path("XDG_DATA_HOME") / "unknown.tavrin-no-such-type";
     write_file(document, "x");
-    platform::open_with_default_application(document);  // returns without a handler to start
+    platform::make_document_system()->open_with_default_application(
+        document);  // returns without a handler to start
 }
 
 }  // namespace

@@ -51,8 +51,7 @@ class DocumentSavingTest : public ::testing::Test {
     }
 
     Result<std::string> save(std::string_view name, const std::vector<std::uint8_t>& bytes) {
-        PlatformDocuments documents;
-        return save_and_open_document(documents, name, bytes);
+        return save_and_open_document(*platform::make_document_system(), name, bytes);
     }
 
     fs::path profile_;

@@ -55,7 +55,7 @@ TEST(DownloadsCandidate, JoinsTheProfileFolderWithDownloadsOnce) {
     };
     for (const auto& [profile, expected] : cases) {
         ScopedEnvironment environment(L"USERPROFILE", profile);
-        const auto candidate = downloads_candidate();
+        const auto candidate = make_document_system()->downloads_candidate();
         ASSERT_TRUE(candidate.has_value());
         EXPECT_EQ(candidate->wstring(), expected);
     }
@@ -64,26 +64,26 @@ TEST(DownloadsCandidate, JoinsTheProfileFolderWithDownloadsOnce) {
 TEST(DownloadsCandidate, NoneWithoutAProfileOrWithOneThatIsNotValidUnicode) {
     {
         ScopedEnvironment environment(L"USERPROFILE", std::nullopt);
-        EXPECT_FALSE(downloads_candidate().has_value());
+        EXPECT_FALSE(make_document_system()->downloads_candidate().has_value());
     }
     {
         ScopedEnvironment environment(L"USERPROFILE",
                                       std::wstring{L'C', L':', L'\\', wchar_t(0xD800), L'x'});
-        EXPECT_FALSE(downloads_candidate().has_value());
+        EXPECT_FALSE(make_document_system()->downloads_candidate().has_value());
     }
 }
 
 TEST(TemporaryDirectory, IsTheSystemTemporaryPath) {
-    EXPECT_EQ(temporary_directory().wstring(), system_temp_path());
+    EXPECT_EQ(make_document_system()->temporary_directory().wstring(), system_temp_path());
 }
 
 TEST_F(DocumentsTest, AnyKindOfEntryCountsAsPresent) {
     fs::create_directory(root_ / L"folder");
     std::ofstream(root_ / L"Downloads") << "a plain file";
 
-    EXPECT_TRUE(entry_exists(root_ / L"folder"));
-    EXPECT_TRUE(entry_exists(root_ / L"Downloads"));
-    EXPECT_FALSE(entry_exists(root_ / L"missing"));
+    EXPECT_TRUE(make_document_system()->entry_exists(root_ / L"folder"));
+    EXPECT_TRUE(make_document_system()->entry_exists(root_ / L"Downloads"));
+    EXPECT_FALSE(make_document_system()->entry_exists(root_ / L"missing"));
 }
 
 TEST_F(DocumentsTest, WritesEveryByteAndReplacesAnEarlierFileOfTheSameName) {
@@ -91,9 +91,9 @@ TEST_F(DocumentsTest, WritesEveryByteAndReplacesAnEarlierFileOfTheSameName) {
     const std::vector<std::uint8_t> first{'%', 'P', 'D', 'F', 0, 255, '\n', 'x', 'y', 'z'};
     const std::vector<std::uint8_t> second{0, 1, 2};
 
-    ASSERT_TRUE(write_document(path, first).ok());
+    ASSERT_TRUE(make_document_system()->write_document(path, first).ok());
     EXPECT_EQ(read_file(path), std::string(first.begin(), first.end()));
-    ASSERT_TRUE(write_document(path, second).ok());
+    ASSERT_TRUE(make_document_system()->write_document(path, second).ok());
     EXPECT_EQ(read_file(path), std::string(second.begin(), second.end()));
 }
 
@@ -101,7 +101,7 @@ TEST_F(DocumentsTest, NoBytesMakeAnEmptyFile) {
     const fs::path path = root_ / L"empty.txt";
     std::ofstream(path) << "old content";
 
-    ASSERT_TRUE(write_document(path, {}).ok());
+    ASSERT_TRUE(make_document_system()->write_document(path, {}).ok());
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(fs::file_size(path), 0u);
 }
@@ -115,7 +115,7 @@ TEST_F(DocumentsTest, AFileOpenedByAnotherProgramIsStillReplaced) {
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
 
     const std::vector<std::uint8_t> bytes{'n', 'e', 'w'};
-    const auto result = write_document(path, bytes);
+    const auto result = make_document_system()->write_document(path, bytes);
     CloseHandle(reader);
 
     ASSERT_TRUE(result.ok()) << result.error();
@@ -131,7 +131,7 @@ TEST_F(DocumentsTest, CreateFailuresCarryTheSystemTextAndCode) {
         {root_ / L"no-such-folder" / L"a.txt", ERROR_PATH_NOT_FOUND},
     };
     for (const auto& [path, code] : cases) {
-        const auto result = write_document(path, bytes);
+        const auto result = make_document_system()->write_document(path, bytes);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), "Failed to create file: " + system_error_text(code));
     }

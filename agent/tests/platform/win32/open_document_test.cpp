@@ -25,7 +25,7 @@ TEST(OpenWithDefaultApplication, OpensTheFileWithTheApplicationRegisteredForItsT
     const fs::path document = folder / L"Leave letter (final) \u65e5.tavrinprobe";
     std::ofstream(document) << "content";
 
-    open_with_default_application(document);
+    make_document_system()->open_with_default_application(document);
 
     EXPECT_EQ(testing::ProbeAssociation::opened_path(document), document.wstring());
     std::error_code ignored;

@@ -5,19 +5,10 @@ tavrin_add_test(NAME win32_text_rules_test
     LIBS tavrin_platform_activity tavrin_platform_window_icon
     LABELS unit windows)
 
-# The tracking task's sampling rules (idle mark or foreground application) for Windows; the rest
-# of the tracking task needs libcurl, ICU and nlohmann-json and stays out of the cross build.
-add_library(tavrin_win32_monitor_sampling STATIC
-    ${PROJECT_SOURCE_DIR}/agent/src/monitor/activity.cpp
-    ${PROJECT_SOURCE_DIR}/agent/src/monitor/idle.cpp
-    ${PROJECT_SOURCE_DIR}/agent/src/monitor/sample_tick.cpp)
-target_link_libraries(tavrin_win32_monitor_sampling PUBLIC tavrin_platform_activity)
-tavrin_target_defaults(tavrin_win32_monitor_sampling)
-
 # Puts windows in front and synthesises input: one at a time on the shared display.
 tavrin_add_test(NAME win32_desktop_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp
-    LIBS tavrin_win32_monitor_sampling
+    LIBS tavrin_monitor_sampling tavrin_platform_activity
     LABELS window windows
     RESOURCE_LOCK wine-desktop)
 
@@ -41,17 +32,9 @@ tavrin_add_test(NAME win32_open_document_test
     LABELS integration windows
     RESOURCE_LOCK wine-associations)
 
-# The document command's own rules (sanitising, refused names, the document-type list, the save
-# directory) built for Windows with the Win32 layer; the rest of the commands need nlohmann-json
-# and stay out of the cross build.
-add_library(tavrin_win32_document_saving STATIC
-    ${PROJECT_SOURCE_DIR}/agent/src/commands/document_saver.cpp
-    ${PROJECT_SOURCE_DIR}/agent/src/commands/file_name_rules.cpp)
-target_link_libraries(tavrin_win32_document_saving PUBLIC tavrin_platform_documents)
-tavrin_target_defaults(tavrin_win32_document_saving)
 tavrin_add_test(NAME win32_document_saving_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/document_saving_test.cpp
-    LIBS tavrin_win32_document_saving advapi32
+    LIBS tavrin_document_rules advapi32
     LABELS integration windows
     RESOURCE_LOCK wine-associations)
 
