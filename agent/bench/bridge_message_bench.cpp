@@ -17,41 +17,41 @@
 #include <string>
 #include <vector>
 
-include "commands/command_services.hpp"
+#include "commands/command_services.hpp"
 #include "platform/forwarding_documents.hpp"
 #include "shell/command_router.hpp"
 
-    namespace {
+namespace {
 
-    // Heap bytes held by the program's own (C++) allocations, and their high-water mark.
-    std::atomic<std::size_t> heap_in_use{0};
-    std::atomic<std::size_t> heap_peak{0};
+// Heap bytes held by the program's own (C++) allocations, and their high-water mark.
+std::atomic<std::size_t> heap_in_use{0};
+std::atomic<std::size_t> heap_peak{0};
 
-    void count_allocation(void* block) {
-        if (!block) {
-            return;
-        }
-        const auto now = heap_in_use += malloc_usable_size(block);
-        auto peak = heap_peak.load();
-        while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
-        }
+void count_allocation(void* block) {
+    if (!block) {
+        return;
     }
-
-    void* allocate(std::size_t size) {
-        void* block = std::malloc(size == 0 ? 1 : size);
-        if (!block) {
-            throw std::bad_alloc();
-        }
-        count_allocation(block);
-        return block;
+    const auto now = heap_in_use += malloc_usable_size(block);
+    auto peak = heap_peak.load();
+    while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
     }
+}
 
-    void release(void* block) noexcept {
-        if (block) {
-            heap_in_use -= malloc_usable_size(block);
-            std::free(block);
-        }
+void* allocate(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block) {
+        throw std::bad_alloc();
     }
+    count_allocation(block);
+    return block;
+}
+
+void release(void* block) noexcept {
+    if (block) {
+        heap_in_use -= malloc_usable_size(block);
+        std::free(block);
+    }
+}
 
 }  // namespace
 

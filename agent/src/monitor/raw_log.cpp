@@ -1,5 +1,7 @@
 #include "monitor/raw_log.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "json/write.hpp"
 #include "monitor/classification_matcher.hpp"
 
