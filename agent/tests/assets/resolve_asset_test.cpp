@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/concat.hpp"
 #include "common/percent_decode.hpp"
 #include "test_brotli.hpp"
 
@@ -41,7 +42,7 @@ struct Fixture {
 Fixture page_fixture() {
     return Fixture({
         {"/assets/javascript.svg", "<svg/>"},
-        {"/broken.js", std::string(4000, 'b') + "end", true},
+        {"/broken.js", concat({std::string(4000, 'b'), "end"}), true},
         {"/index.html", "<!doctype html><title>page</title>"},
         {"/main.js", "console.log('main');"},
         {"/styles.css", "body{}"},
