@@ -16,8 +16,8 @@
 
 #include "app_control/window_control.hpp"
 #include "common/result.hpp"
+#include "shell/gtk/tray/tray_icon.hpp"
 #include "shell/tray/rgba_image.hpp"
-#include "shell/tray/tray_icon.hpp"
 
 namespace tavrin {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app_control/window_control.hpp"
-#include "shell/tray/icon_file.hpp"
-#include "shell/tray/tray_icon.hpp"
+#include "shell/gtk/tray/icon_file.hpp"
+#include "shell/gtk/tray/tray_icon.hpp"
 
 namespace tavrin {
 
