@@ -18,9 +18,7 @@ function(tavrin_target_defaults target)
 endfunction()
 
 # All unit-test executables; sanitizer builds build only this target.
-if(NOT TARGET unit-tests)
-    add_custom_target(unit-tests)
-endif()
+add_custom_target(unit-tests)
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
     include(TavrinWindowsTesting)  # GoogleTest built from source, tests run under wine
@@ -44,7 +42,7 @@ endif()
 
 # A library that parses or writes JSON in most of its files shares the precompiled nlohmann/json.
 function(tavrin_use_json_pch target)
-    if(TARGET tavrin_json_pch)
+    if(NOT CMAKE_CROSSCOMPILING)
         target_precompile_headers(${target} REUSE_FROM tavrin_json_pch)
     endif()
 endfunction()
@@ -57,7 +55,7 @@ function(tavrin_add_test)
     add_executable(${T_NAME} ${T_SOURCES})
     tavrin_target_defaults(${T_NAME})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    if(TARGET tavrin_test_pch)
+    if(NOT CMAKE_CROSSCOMPILING)
         target_precompile_headers(${T_NAME} REUSE_FROM tavrin_test_pch)
     endif()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})

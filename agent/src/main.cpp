@@ -4,10 +4,10 @@
 #include "assets/asset_table.hpp"
 #include "commands/command_handler.hpp"
 #include "monitor/http_init.hpp"
-#include "shell/application.hpp"
+#include "shell/gtk/application.hpp"
+#include "shell/gtk/tray/gtk_window_control.hpp"
+#include "shell/gtk/tray/tray.hpp"
 #include "shell/process_setup.hpp"
-#include "shell/tray/gtk_window_control.hpp"
-#include "shell/tray/tray.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "commands/command_handler.hpp"
 #include "config/backend_settings.hpp"
 #include "monitor/http_init.hpp"
-#include "shell/application.hpp"
+#include "shell/gtk/application.hpp"
 #include "shell/process_setup.hpp"
 
 namespace {

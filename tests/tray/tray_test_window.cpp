@@ -7,8 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "shell/tray/gtk_window_control.hpp"
-#include "shell/tray/tray.hpp"
+#include "shell/gtk/tray/gtk_window_control.hpp"
+#include "shell/gtk/tray/tray.hpp"
 
 namespace {
 

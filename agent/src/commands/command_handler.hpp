@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_control/window_control.hpp"
 #include "commands/app_state.hpp"
 #include "common/result.hpp"
-#include "shell/window_control.hpp"
 
 namespace tavrin {
 

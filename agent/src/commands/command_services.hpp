@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "app_control/window_control.hpp"
 #include "commands/app_state.hpp"
 #include "commands/command_handler.hpp"
 #include "commands/document_saver.hpp"
 #include "commands/task_starter.hpp"
 #include "config/backend_settings.hpp"
 #include "platform/notifier.hpp"
-#include "shell/window_control.hpp"
 
 namespace tavrin::commands {
 

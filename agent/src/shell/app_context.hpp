@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "assets/asset_table.hpp"
+#include "shell/gtk/window_icon.hpp"
 #include "shell/permissions.hpp"
 #include "shell/semver.hpp"
-#include "shell/window_icon.hpp"
 
 namespace tavrin::shell {
 

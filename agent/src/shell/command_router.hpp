@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_control/window_control.hpp"
 #include "commands/command_handler.hpp"
 #include "common/result.hpp"
 #include "shell/permissions.hpp"
 #include "shell/shell_commands.hpp"
-#include "shell/window_control.hpp"
 
 namespace tavrin::shell {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "shell/window_control.hpp"
+#include "app_control/window_control.hpp"
 
 namespace tavrin {
 

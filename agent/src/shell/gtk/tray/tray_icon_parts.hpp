@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "shell/tray/icon_file.hpp"
-#include "shell/tray/tray_icon.hpp"
-#include "shell/window_control.hpp"
+#include "app_control/window_control.hpp"
+#include "shell/gtk/tray/icon_file.hpp"
+#include "shell/gtk/tray/tray_icon.hpp"
 
 namespace tavrin {
 

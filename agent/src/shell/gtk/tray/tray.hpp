@@ -14,10 +14,10 @@
 #include <memory>
 #include <optional>
 
+#include "app_control/window_control.hpp"
 #include "common/result.hpp"
+#include "shell/gtk/tray/tray_icon.hpp"
 #include "shell/tray/rgba_image.hpp"
-#include "shell/tray/tray_icon.hpp"
-#include "shell/window_control.hpp"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "shell/page_view.hpp"
+#include "shell/gtk/page_view.hpp"
 
 #include <libsoup/soup.h>
 
@@ -10,9 +10,9 @@
 #include "config/product.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/callback_guard.hpp"
-#include "shell/download_handler.hpp"
-#include "shell/gobject_ptr.hpp"
 #include "shell/gpu_probe.hpp"
+#include "shell/gtk/download_handler.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/navigation_policy.hpp"
 
 namespace tavrin::shell {

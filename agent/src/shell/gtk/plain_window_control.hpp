@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/window_control.hpp"
+#include "app_control/window_control.hpp"
 
 namespace tavrin::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/tray/tray_host.hpp"
+#include "shell/gtk/tray/tray_host.hpp"
 
 #include <gdk/gdkx.h>
 #include <gio/gio.h>

@@ -1,4 +1,4 @@
-#include "shell/gio_opener.hpp"
+#include "shell/gtk/gio_opener.hpp"
 
 #include <gio/gio.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shell/callback_guard.hpp"
-#include "shell/gobject_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 
 namespace tavrin::shell {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/tray/tests/fakes.hpp"
+#include "fakes.hpp"
 #include "shell/tray/tray_events.hpp"
 
 namespace tavrin {

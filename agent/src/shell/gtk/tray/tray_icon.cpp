@@ -1,9 +1,9 @@
-#include "shell/tray/tray_icon.hpp"
+#include "shell/gtk/tray/tray_icon.hpp"
 
 #include <string>
 
-#include "shell/tray/tray_host.hpp"
-#include "shell/tray/tray_icon_parts.hpp"
+#include "shell/gtk/tray/tray_host.hpp"
+#include "shell/gtk/tray/tray_icon_parts.hpp"
 
 namespace tavrin {
 namespace {

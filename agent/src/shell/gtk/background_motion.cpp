@@ -1,7 +1,7 @@
-#include "shell/background_motion.hpp"
+#include "shell/gtk/background_motion.hpp"
 
 #include "shell/callback_guard.hpp"
-#include "shell/gobject_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 
 namespace tavrin::shell {
 namespace {

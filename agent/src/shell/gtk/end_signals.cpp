@@ -1,4 +1,4 @@
-#include "shell/end_signals.hpp"
+#include "shell/gtk/end_signals.hpp"
 
 #include <glib-unix.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/window_control.hpp"
+#include "app_control/window_control.hpp"
 
 namespace tavrin::testing {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk_window_info.hpp"
+#include "shell/gtk/gtk_window_info.hpp"
 
 namespace tavrin::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/download_handler.hpp"
+#include "shell/gtk/download_handler.hpp"
 
 #include <filesystem>
 #include <string>

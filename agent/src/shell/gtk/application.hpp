@@ -7,12 +7,12 @@
 
 #include <gtk/gtk.h>
 
+#include "app_control/window_control.hpp"
 #include "assets/asset_table.hpp"
 #include "commands/app_state.hpp"
 #include "commands/command_handler.hpp"
 #include "common/result.hpp"
 #include "shell/app_context.hpp"
-#include "shell/window_control.hpp"
 
 namespace tavrin::shell {
 

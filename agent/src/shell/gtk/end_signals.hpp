@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/window_control.hpp"
+#include "app_control/window_control.hpp"
 
 namespace tavrin::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/plain_window_control.hpp"
+#include "shell/gtk/plain_window_control.hpp"
 
 namespace tavrin::shell {
 

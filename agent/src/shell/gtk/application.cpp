@@ -1,4 +1,4 @@
-#include "shell/application.hpp"
+#include "shell/gtk/application.hpp"
 
 #include <unistd.h>
 
@@ -6,17 +6,17 @@
 #include <string>
 
 #include "config/product.hpp"
-#include "shell/background_motion.hpp"
 #include "shell/callback_guard.hpp"
 #include "shell/command_router.hpp"
 #include "shell/context_thread.hpp"
-#include "shell/end_signals.hpp"
 #include "shell/failure_report.hpp"
-#include "shell/gio_opener.hpp"
-#include "shell/gobject_ptr.hpp"
-#include "shell/gtk_window_info.hpp"
-#include "shell/page_view.hpp"
-#include "shell/plain_window_control.hpp"
+#include "shell/gtk/background_motion.hpp"
+#include "shell/gtk/end_signals.hpp"
+#include "shell/gtk/gio_opener.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/gtk_window_info.hpp"
+#include "shell/gtk/page_view.hpp"
+#include "shell/gtk/plain_window_control.hpp"
 #include "shell/tray/main_window_lookup.hpp"
 
 namespace tavrin::shell {

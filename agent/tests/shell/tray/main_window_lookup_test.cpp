@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fakes.hpp"
 #include "shell/tray/main_window_lookup.hpp"
-#include "shell/tray/tests/fakes.hpp"
 
 namespace tavrin {
 namespace {

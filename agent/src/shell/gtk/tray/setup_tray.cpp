@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/tray/tray.hpp"
+#include "shell/gtk/tray/tray.hpp"
+#include "shell/gtk/tray/tray_icon_parts.hpp"
 #include "shell/tray/tray_events.hpp"
-#include "shell/tray/tray_icon_parts.hpp"
 
 namespace tavrin {
 namespace {

@@ -1,10 +1,10 @@
-#include "shell/tray/gtk_window_control.hpp"
+#include "shell/gtk/tray/gtk_window_control.hpp"
 
 #include <gdk/gdkx.h>
 
 #include <utility>
 
-#include "shell/tray/tray_host.hpp"
+#include "shell/gtk/tray/tray_host.hpp"
 
 namespace tavrin {
 

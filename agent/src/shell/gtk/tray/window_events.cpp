@@ -1,5 +1,5 @@
-#include "shell/tray/gtk_window_control.hpp"
-#include "shell/tray/tray.hpp"
+#include "shell/gtk/tray/gtk_window_control.hpp"
+#include "shell/gtk/tray/tray.hpp"
 #include "shell/tray/tray_events.hpp"
 
 namespace tavrin {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "app_control/window_control.hpp"
 #include "shell/tray/minimize_tracker.hpp"
-#include "shell/window_control.hpp"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "shell/tray/icon_file.hpp"
+#include "shell/gtk/tray/icon_file.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
