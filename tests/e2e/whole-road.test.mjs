@@ -3,12 +3,12 @@
 // Assertions are made in the local backend; screenshots of both screens go to TAVRIN_ARTIFACTS.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../support/local-backend.mjs";
+import { Programs, activate, clickAt, pause as sleep, run, until, windowOf } from "../support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
@@ -36,53 +36,12 @@ const EMAIL_FIELD = [330, 268];
 const SYSTEM_TAB = [342, 172];
 const SIGN_OUT_BUTTON = [330, 381];
 
-const children = [];
+const programs = new Programs();
 let backend;
 let agentHome;
 let agent;
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const todayInIndia = () => new Date().toLocaleDateString("en-CA", { timeZone: "Asia/Kolkata" });
-
-function run(command, ...args) {
-  return execFileSync(command, args, { encoding: "utf8", timeout: 20000 }).trim();
-}
-
-function start(command, args, options = {}) {
-  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
-  child.output = "";
-  child.stdout.on("data", (chunk) => (child.output += chunk));
-  child.stderr.on("data", (chunk) => (child.output += chunk));
-  children.push(child);
-  return child;
-}
-
-async function until(what, probe, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(500);
-  }
-}
-
-function windowOf(pid, title) {
-  try {
-    const found = run("xdotool", "search", "--onlyvisible", "--pid", String(pid), "--name", title);
-    return found.split("\n").filter(Boolean)[0] ?? null;
-  } catch {
-    return null; // xdotool exits 1 while nothing matches
-  }
-}
-
-function activate(window) {
-  run("xdotool", "windowactivate", "--sync", window);
-}
-
-function clickAt(window, [x, y]) {
-  run("xdotool", "mousemove", "--window", window, String(x), String(y), "click", "1");
-}
 
 function screenshot(window, name) {
   mkdirSync(ARTIFACTS, { recursive: true });
@@ -107,12 +66,12 @@ async function rows(table, query = {}) {
 
 before(async () => {
   assert.ok(existsSync(AGENT), `agent not built: ${AGENT}`);
-  start("openbox", ["--sm-disable"]);
+  programs.start("openbox", ["--sm-disable"]);
   await sleep(500);
   backend = await startLocalBackend({ port: BACKEND_PORT, seed: SEED });
 
   agentHome = mkdtempSync(path.join(tmpdir(), "tavrin-e2e-"));
-  agent = start(AGENT, [], {
+  agent = programs.start(AGENT, [], {
     cwd: agentHome,
     env: {
       ...process.env,
@@ -125,9 +84,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const child of children.reverse()) {
-    if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
-  }
+  programs.stopAll();
   await backend?.stop();
   console.log(`agent output:\n${agent?.output.slice(-4000) ?? ""}`);
   if (agentHome) rmSync(agentHome, { recursive: true, force: true });
@@ -178,7 +135,7 @@ async function wholeRoad() {
   screenshot(agentWindow, "main-screen.png");
 
   // A known application in front: its activity is reported under its classification.
-  const xterm = start("xterm", ["-title", "road-test-terminal", "-e", "sleep", "600"]);
+  const xterm = programs.start("xterm", ["-title", "road-test-terminal", "-e", "sleep", "600"]);
   const terminal = await until("the terminal window", () => windowOf(xterm.pid, "road-test-terminal"), 20000);
   activate(terminal);
 

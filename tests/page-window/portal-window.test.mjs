@@ -4,12 +4,12 @@
 // Runs inside xvfb-run and dbus-run-session (see CMakeLists.txt); starts openbox itself.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../support/local-backend.mjs";
+import { Programs, activate, clickAt, run, until, windowNamed, windowOf } from "../support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
@@ -65,59 +65,12 @@ const TABS = [
   ["tab-leave", [480, 172], "leave_requests"],
 ];
 
-const children = [];
+const programs = new Programs();
 let backend;
 let agentHome;
 let agent;
 let agentWindow = null;
 let otherWindow = null;
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function run(command, ...args) {
-  return execFileSync(command, args, { encoding: "utf8", timeout: 20000 }).trim();
-}
-
-function start(command, args, options = {}) {
-  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
-  child.output = "";
-  child.stdout.on("data", (chunk) => (child.output += chunk));
-  child.stderr.on("data", (chunk) => (child.output += chunk));
-  children.push(child);
-  return child;
-}
-
-// Polls `probe` until it gives a truthy value: every wait here is for something to happen.
-async function until(what, probe, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await pause(250);
-  }
-}
-
-function windowOf(pid, title) {
-  try {
-    const found = run("xdotool", "search", "--onlyvisible", "--pid", String(pid), "--name", title);
-    return found.split("\n").filter(Boolean)[0] ?? null;
-  } catch {
-    return null; // xdotool exits 1 while nothing matches
-  }
-}
-
-function windowNamed(title) {
-  try {
-    return run("xdotool", "search", "--onlyvisible", "--name", title).split("\n").filter(Boolean)[0] ?? null;
-  } catch {
-    return null;
-  }
-}
-
-function clickAt(window, [x, y]) {
-  run("xdotool", "mousemove", "--window", window, String(x), String(y), "click", "1");
-}
 
 function screenshot(name) {
   mkdirSync(ARTIFACTS, { recursive: true });
@@ -145,7 +98,7 @@ function difference(fileA, fileB) {
 // The agent rests its decorative motion while another window is active, so pictures of a
 // window in the background change only when the page itself changes.
 function activateOtherWindow() {
-  run("xdotool", "windowactivate", "--sync", otherWindow);
+  activate(otherWindow);
 }
 
 // A screenshot taken once the window has stopped changing (the list drawn), with the agent's
@@ -195,12 +148,10 @@ async function pageReads(table) {
 
 before(async () => {
   assert.ok(existsSync(AGENT), `agent not built: ${AGENT}`);
-  start("openbox", ["--sm-disable"]);
-  start("xterm", ["-geometry", "40x5+900+800", "-title", "other window"]);
-  otherWindow = await until("the other window", () => windowNamed("^other window$"), 30000);
+  programs.start("openbox", ["--sm-disable"]);
   backend = await startLocalBackend({ port: BACKEND_PORT, seed: SEED });
   agentHome = mkdtempSync(path.join(tmpdir(), "tavrin-page-window-"));
-  agent = start(AGENT, [], {
+  agent = programs.start(AGENT, [], {
     cwd: agentHome,
     env: {
       ...process.env,
@@ -213,9 +164,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const child of children.reverse()) {
-    if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
-  }
+  programs.stopAll();
   await backend?.stop();
   if (agentHome) rmSync(agentHome, { recursive: true, force: true });
 });
@@ -223,10 +172,13 @@ after(async () => {
 test("in the real window: sign in, today's workday in India, and every tab", { timeout: 240000 }, async () => {
   try {
     agentWindow = await until("the agent's window", () => windowOf(agent.pid, "^Tavrin Agent$"), 30000);
+    // Started once the window manager manages windows (an earlier window may stay unmapped).
+    programs.start("xterm", ["-geometry", "40x5+900+800", "-title", "other window"]);
+    otherWindow = await until("the other window", () => windowNamed("^other window$"), 30000);
     await until("the login screen", () => looksRendered(screenshot("login-screen.png")), 90000);
     await settledScreenshot("login-screen.png");
 
-    run("xdotool", "windowactivate", "--sync", agentWindow);
+    activate(agentWindow);
     clickAt(agentWindow, EMAIL_FIELD);
     run("xdotool", "type", "--delay", "30", EMAIL);
     run("xdotool", "key", "Tab");

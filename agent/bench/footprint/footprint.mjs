@@ -3,12 +3,13 @@
 // process) while its window is visible and focused, visible with another window focused, and
 // hidden. Usage, inside xvfb-run and dbus-run-session:
 //   node footprint.mjs agent|bare [seconds per phase]
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../../../tests/support/local-backend.mjs";
+import { Programs, activate, clickAt, pause as sleep, run, until, windowOf } from "../../../tests/support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const buildDir = process.env.TAVRIN_BUILD_DIR ?? path.join(repoRoot, "build");
@@ -27,34 +28,7 @@ const SEED = {
 };
 const EMAIL_FIELD = [330, 268];
 
-const children = [];
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const run = (command, ...args) => execFileSync(command, args, { encoding: "utf8", timeout: 20000 }).trim();
-
-function start(command, args, options = {}) {
-  const child = spawn(command, args, { stdio: ["ignore", "ignore", "pipe"], ...options });
-  child.stderr.on("data", () => {});
-  children.push(child);
-  return child;
-}
-
-async function until(what, probe, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(500);
-  }
-}
-
-function windowOf(pid, title) {
-  try {
-    return run("xdotool", "search", "--onlyvisible", "--pid", String(pid), "--name", title).split("\n")[0] || null;
-  } catch {
-    return null;
-  }
-}
+const programs = new Programs();
 
 // The process tree below `root`, each with its role.
 function processTree(root) {
@@ -132,7 +106,7 @@ async function startAgent() {
   const agent = process.env.TAVRIN_AGENT ?? path.join(buildDir, "agent/tavrin-agent");
   const backend = await startLocalBackend({ port: 54321, seed: SEED });
   const home = mkdtempSync(path.join(tmpdir(), "tavrin-footprint-"));
-  const program = start(agent, [], {
+  const program = programs.start(agent, [], {
     cwd: home,
     env: {
       ...process.env,
@@ -145,8 +119,8 @@ async function startAgent() {
   const window = await until("the agent's window", () => windowOf(program.pid, "^Tavrin Agent$"), 30000);
   await sleep(5000);
   // Sign in as a person would.
-  run("xdotool", "windowactivate", "--sync", window);
-  run("xdotool", "mousemove", "--window", window, String(EMAIL_FIELD[0]), String(EMAIL_FIELD[1]), "click", "1");
+  activate(window);
+  clickAt(window, EMAIL_FIELD);
   run("xdotool", "type", "--delay", "40", EMAIL);
   run("xdotool", "key", "Tab");
   run("xdotool", "type", "--delay", "40", PASSWORD);
@@ -156,26 +130,26 @@ async function startAgent() {
 }
 
 async function startBare() {
-  const program = start(path.join(buildDir, "agent/bench/bench_bare_window"), []);
+  const program = programs.start(path.join(buildDir, "agent/bench/bench_bare_window"), []);
   const window = await until("the bare window", () => windowOf(program.pid, "^Bare window$"), 30000);
   return { program, window, stop: async () => {} };
 }
 
 async function main() {
   if (subject !== "agent" && subject !== "bare") throw new Error("usage: footprint.mjs agent|bare [seconds]");
-  start("openbox", ["--sm-disable"]);
+  programs.start("openbox", ["--sm-disable"]);
   await sleep(1000);
   const { program, window, stop } = subject === "agent" ? await startAgent() : await startBare();
   try {
     // Settle, then keep the pointer off the window: hover effects are not idle.
-    run("xdotool", "windowactivate", "--sync", window);
+    activate(window);
     run("xdotool", "mousemove", "1270", "1010");
     await sleep(5000);
     report("visible, focused", await measure(program.pid));
 
-    const other = start("xterm", ["-geometry", "80x24+700+600", "-title", "footprint-other"]);
+    const other = programs.start("xterm", ["-geometry", "80x24+700+600", "-title", "footprint-other"]);
     const otherWindow = await until("the other window", () => windowOf(other.pid, "footprint-other"), 20000);
-    run("xdotool", "windowactivate", "--sync", otherWindow);
+    activate(otherWindow);
     await sleep(2000);
     report("visible, other window focused", await measure(program.pid));
 
@@ -183,9 +157,7 @@ async function main() {
     await sleep(2000);
     report("hidden", await measure(program.pid));
   } finally {
-    for (const child of children.reverse()) {
-      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
-    }
+    programs.stopAll();
     await stop();
   }
 }

@@ -1,0 +1,65 @@
+// Driving real programs on a private X display (window tests, end-to-end tests, the footprint
+// benchmark): running tools, waiting for something to happen, and finding, activating and
+// clicking windows with xdotool.
+import { execFileSync, spawn } from "node:child_process";
+
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export function run(command, ...args) {
+  return execFileSync(command, args, { encoding: "utf8", timeout: 20000 }).trim();
+}
+
+// Polls `probe` until it gives a truthy value, which it returns.
+export async function until(what, probe, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await pause(250);
+  }
+}
+
+// The programs a test starts, each with its output kept in `output`; stopAll() ends those still
+// running, the last started first.
+export class Programs {
+  #children = [];
+
+  start(command, args, options = {}) {
+    const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
+    child.output = "";
+    child.stdout.on("data", (chunk) => (child.output += chunk));
+    child.stderr.on("data", (chunk) => (child.output += chunk));
+    this.#children.push(child);
+    return child;
+  }
+
+  stopAll() {
+    for (const child of this.#children.reverse()) {
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+    }
+    this.#children = [];
+  }
+}
+
+function firstWindow(...searchArgs) {
+  try {
+    return run("xdotool", "search", "--onlyvisible", ...searchArgs).split("\n").filter(Boolean)[0] ?? null;
+  } catch {
+    return null; // xdotool exits 1 while nothing matches
+  }
+}
+
+// The visible window of process `pid` whose title matches `title`, or null.
+export const windowOf = (pid, title) => firstWindow("--pid", String(pid), "--name", title);
+
+// A visible window whose title matches `title`, or null.
+export const windowNamed = (title) => firstWindow("--name", title);
+
+export function activate(window) {
+  run("xdotool", "windowactivate", "--sync", window);
+}
+
+export function clickAt(window, [x, y]) {
+  run("xdotool", "mousemove", "--window", window, String(x), String(y), "click", "1");
+}
