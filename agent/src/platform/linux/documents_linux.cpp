@@ -27,20 +27,7 @@ std::optional<std::string> file_content(const std::filesystem::path& path) {
     if (!fd) {
         return std::nullopt;
     }
-    std::string content;
-    char buffer[4096];
-    while (true) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count == 0) {
-            return content;
-        }
-        if (count < 0 && errno != EINTR) {
-            return std::nullopt;  // a folder, say
-        }
-        if (count > 0) {
-            content.append(buffer, static_cast<std::size_t>(count));
-        }
-    }
+    return read_all(fd.get());
 }
 
 // The desktop's Downloads folder (XDG user dirs), files and default applications (GIO).

@@ -20,20 +20,7 @@ std::optional<std::string> read_plain_file(const std::filesystem::path& path) {
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    std::string content;
-    char buffer[4096];
-    while (true) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count == 0) {
-            return content;
-        }
-        if (count < 0 && errno != EINTR) {
-            return std::nullopt;
-        }
-        if (count > 0) {
-            content.append(buffer, static_cast<std::size_t>(count));
-        }
-    }
+    return read_all(fd.get());
 }
 
 Result<void> replace_plain_file(const std::filesystem::path& path,

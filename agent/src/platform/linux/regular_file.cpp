@@ -28,6 +28,23 @@ Result<UniqueFd, int> open_regular_file_for_writing(const std::filesystem::path&
     return fd;
 }
 
+std::optional<std::string> read_all(int fd) {
+    std::string content;
+    char buffer[4096];
+    while (true) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0) {
+            return content;
+        }
+        if (count < 0 && errno != EINTR) {
+            return std::nullopt;
+        }
+        if (count > 0) {
+            content.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+}
+
 Result<void, int> write_all(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
