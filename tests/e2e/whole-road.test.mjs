@@ -3,12 +3,11 @@
 // Assertions are made in the local backend; screenshots of both screens go to TAVRIN_ARTIFACTS.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../support/local-backend.mjs";
-import { Programs, activate, clickAt, pause as sleep, run, until, windowOf } from "../support/x-desktop.mjs";
+import { Programs, startAgentInFreshHome, activate, clickAt, pause as sleep, run, until, windowOf } from "../support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
@@ -70,17 +69,7 @@ before(async () => {
   await sleep(500);
   backend = await startLocalBackend({ port: BACKEND_PORT, seed: SEED });
 
-  agentHome = mkdtempSync(path.join(tmpdir(), "tavrin-e2e-"));
-  agent = programs.start(AGENT, [], {
-    cwd: agentHome,
-    env: {
-      ...process.env,
-      HOME: agentHome,
-      XDG_DATA_HOME: path.join(agentHome, "data"),
-      XDG_CACHE_HOME: path.join(agentHome, "cache"),
-      XDG_CONFIG_HOME: path.join(agentHome, "config"),
-    },
-  });
+  ({ agent, home: agentHome } = startAgentInFreshHome(programs, AGENT, "tavrin-e2e-"));
 });
 
 after(async () => {

@@ -4,12 +4,11 @@
 // Runs inside xvfb-run and dbus-run-session (see CMakeLists.txt); starts openbox itself.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, existsSync, mkdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../support/local-backend.mjs";
-import { Programs, activate, clickAt, run, until, windowNamed, windowOf } from "../support/x-desktop.mjs";
+import { Programs, startAgentInFreshHome, activate, clickAt, run, until, windowNamed, windowOf } from "../support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
@@ -150,17 +149,7 @@ before(async () => {
   assert.ok(existsSync(AGENT), `agent not built: ${AGENT}`);
   programs.start("openbox", ["--sm-disable"]);
   backend = await startLocalBackend({ port: BACKEND_PORT, seed: SEED });
-  agentHome = mkdtempSync(path.join(tmpdir(), "tavrin-page-window-"));
-  agent = programs.start(AGENT, [], {
-    cwd: agentHome,
-    env: {
-      ...process.env,
-      HOME: agentHome,
-      XDG_DATA_HOME: path.join(agentHome, "data"),
-      XDG_CACHE_HOME: path.join(agentHome, "cache"),
-      XDG_CONFIG_HOME: path.join(agentHome, "config"),
-    },
-  });
+  ({ agent, home: agentHome } = startAgentInFreshHome(programs, AGENT, "tavrin-page-window-"));
 });
 
 after(async () => {

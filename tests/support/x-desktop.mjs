@@ -2,6 +2,9 @@
 // benchmark): running tools, waiting for something to happen, and finding, activating and
 // clicking windows with xdotool.
 import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -40,6 +43,23 @@ export class Programs {
     }
     this.#children = [];
   }
+}
+
+// Starts the agent in a fresh home of its own (a new temporary folder holding its XDG folders and,
+// as its working directory, its config file). Answers the process and that folder.
+export function startAgentInFreshHome(programs, agentPath, folderPrefix) {
+  const home = mkdtempSync(path.join(tmpdir(), folderPrefix));
+  const agent = programs.start(agentPath, [], {
+    cwd: home,
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_CACHE_HOME: path.join(home, "cache"),
+      XDG_CONFIG_HOME: path.join(home, "config"),
+    },
+  });
+  return { agent, home };
 }
 
 function firstWindow(...searchArgs) {

@@ -4,12 +4,11 @@
 // hidden. Usage, inside xvfb-run and dbus-run-session:
 //   node footprint.mjs agent|bare [seconds per phase]
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../../../tests/support/local-backend.mjs";
-import { Programs, activate, clickAt, pause as sleep, run, until, windowOf } from "../../../tests/support/x-desktop.mjs";
+import { Programs, startAgentInFreshHome, activate, clickAt, pause as sleep, run, until, windowOf } from "../../../tests/support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const buildDir = process.env.TAVRIN_BUILD_DIR ?? path.join(repoRoot, "build");
@@ -105,17 +104,7 @@ function report(phase, roles) {
 async function startAgent() {
   const agent = process.env.TAVRIN_AGENT ?? path.join(buildDir, "agent/tavrin-agent");
   const backend = await startLocalBackend({ port: 54321, seed: SEED });
-  const home = mkdtempSync(path.join(tmpdir(), "tavrin-footprint-"));
-  const program = programs.start(agent, [], {
-    cwd: home,
-    env: {
-      ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: path.join(home, "data"),
-      XDG_CACHE_HOME: path.join(home, "cache"),
-      XDG_CONFIG_HOME: path.join(home, "config"),
-    },
-  });
+  const { agent: program, home } = startAgentInFreshHome(programs, agent, "tavrin-footprint-");
   const window = await until("the agent's window", () => windowOf(program.pid, "^Tavrin Agent$"), 30000);
   await sleep(5000);
   // Sign in as a person would.
