@@ -102,6 +102,9 @@ ApiServer::ApiServer(RestService& rest, AuthService& auth, RequestLog& log, Faul
     server_.Delete(".*", handler);
     server_.Options(".*", handler);
     server_.set_payload_max_length(64 * 1024 * 1024);
+    // A reply goes out in more than one write; without this each small reply waits on the
+    // client's delayed acknowledgement (about 40 ms on loopback).
+    server_.set_tcp_nodelay(true);
     server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_.set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {

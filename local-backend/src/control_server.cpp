@@ -28,6 +28,7 @@ Json parse_or_null(const std::string& body) {
 ControlServer::ControlServer(Store& store, ServerClock& clock, RequestLog& log,
                              FaultInjector& faults, std::string anon_key)
     : store_(store), clock_(clock), log_(log), faults_(faults), anon_key_(std::move(anon_key)) {
+    server_.set_tcp_nodelay(true);  // as the API server: no delayed-acknowledgement stall per reply
     add_routes();
 }
 
