@@ -17,8 +17,11 @@ function(tavrin_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TAVRIN_WERROR}>:-Werror>)
 endfunction()
 
-# All unit-test executables; sanitizer builds build only this target.
+# All unit-test executables: the ASan+UBSan build builds only this target. The unit tests that run
+# the program's own threads are also labelled "threads": ThreadSanitizer reports only what threads
+# do to each other, so the TSan build builds and runs just those (`thread-tests`).
 add_custom_target(unit-tests)
+add_custom_target(thread-tests)
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
     include(TavrinWindowsTesting)  # GoogleTest built from source, tests run under wine
@@ -47,9 +50,10 @@ function(tavrin_use_json_pch target)
     endif()
 endfunction()
 
-# tavrin_add_test(NAME name SOURCES ... [LIBS ...] [LABELS unit|integration|window|browser|e2e ...]
+# tavrin_add_test(NAME name SOURCES ... [LIBS ...] [LABELS unit|integration|window|browser|e2e|threads ...]
 #                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT seconds])
-# One GoogleTest executable registered as one CTest test. Tests labelled "unit" join `unit-tests`.
+# One GoogleTest executable registered as one CTest test. Tests labelled "unit" join `unit-tests`,
+# tests labelled "threads" join `thread-tests`.
 function(tavrin_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -76,5 +80,8 @@ function(tavrin_add_test)
     endif()
     if("unit" IN_LIST T_LABELS)
         add_dependencies(unit-tests ${T_NAME})
+    endif()
+    if("threads" IN_LIST T_LABELS)
+        add_dependencies(thread-tests ${T_NAME})
     endif()
 endfunction()
