@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "commands/command_services.hpp"
-#include "platform/forwarding_documents.hpp"
 #include "shell/command_router.hpp"
+#include "support/idle_stand_ins.hpp"
 
 namespace {
 
@@ -77,43 +77,7 @@ void operator delete[](void* block, std::size_t) noexcept {
 namespace {
 
 using namespace tavrin;
-
-struct NoWindow : WindowControl {
-    bool show() override { return true; }
-    bool hide() override { return true; }
-    bool focus() override { return true; }
-    std::optional<bool> is_minimized() override { return false; }
-};
-
-struct NoWindowInfo : shell::WindowInfo {
-    std::string title() override { return {}; }
-    bool is_visible() override { return true; }
-    bool is_focused() override { return true; }
-    bool is_minimized() override { return false; }
-    bool is_maximized() override { return false; }
-    bool is_resizable() override { return false; }
-    bool is_decorated() override { return true; }
-    std::pair<int, int> inner_size() override { return {660, 560}; }
-    double scale_factor() override { return 1.0; }
-    void toggle_maximize() override {}
-};
-
-struct NoApp : AppControl {
-    void request_exit(int) override {}
-    WindowControl* main_window() override { return nullptr; }
-};
-
-struct NoOpener : shell::Opener {
-    Result<void> open_url(const std::string&) override { return {}; }
-    Result<void> reveal_in_folder(const std::string&) override { return {}; }
-};
-
-// The real disk, without starting an application for the saved file.
-struct SaveOnly : platform::ForwardingDocuments {
-    std::filesystem::path folder;
-    std::optional<std::filesystem::path> downloads_candidate() override { return folder; }
-    void open_with_default_application(const std::filesystem::path&) override {}
-};
+using namespace tavrin::testing;
 
 // The message as the page's bridge script builds it with JSON.stringify.
 std::string document_message(const char* command, std::size_t size) {

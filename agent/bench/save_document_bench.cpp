@@ -7,30 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include "commands/command_services.hpp"
-#include "platform/forwarding_documents.hpp"
+#include "support/idle_stand_ins.hpp"
 
 namespace {
 
 using namespace tavrin;
-
-struct NoWindow : WindowControl {
-    bool show() override { return true; }
-    bool hide() override { return true; }
-    bool focus() override { return true; }
-    std::optional<bool> is_minimized() override { return false; }
-};
-
-struct NoApp : AppControl {
-    void request_exit(int) override {}
-    WindowControl* main_window() override { return nullptr; }
-};
-
-// The real disk, without starting an application for each saved file.
-struct SaveOnly : platform::ForwardingDocuments {
-    std::filesystem::path folder;
-    std::optional<std::filesystem::path> downloads_candidate() override { return folder; }
-    void open_with_default_application(const std::filesystem::path&) override {}
-};
+using namespace tavrin::testing;
 
 nlohmann::json document_arguments(std::size_t size) {
     nlohmann::json bytes = nlohmann::json::array();

@@ -7,29 +7,14 @@
 #include "command_fakes.hpp"
 #include "common/concat.hpp"
 #include "shell/command_router.hpp"
+#include "support/idle_stand_ins.hpp"
 
 namespace tavrin::commands::testing {
 namespace {
 
 using nlohmann::json;
-
-struct NoWindowInfo : shell::WindowInfo {
-    std::string title() override { return {}; }
-    bool is_visible() override { return true; }
-    bool is_focused() override { return true; }
-    bool is_minimized() override { return false; }
-    bool is_maximized() override { return false; }
-    bool is_resizable() override { return false; }
-    bool is_decorated() override { return true; }
-    std::pair<int, int> inner_size() override { return {660, 560}; }
-    double scale_factor() override { return 1.0; }
-    void toggle_maximize() override {}
-};
-
-struct NoOpener : shell::Opener {
-    Result<void> open_url(const std::string&) override { return {}; }
-    Result<void> reveal_in_folder(const std::string&) override { return {}; }
-};
+using tavrin::testing::NoOpener;
+using tavrin::testing::NoWindowInfo;
 
 struct BridgeToCommands {
     CommandFixture commands;
