@@ -3,9 +3,8 @@ import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startLocalBackend } from "../support/local-backend.mjs";
 import { waitForAnswer, waitForCommand, waitForStart } from "../support/page-harness.mjs";
-import { TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests } from "./session-fixture.mjs";
+import { ADA, TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests } from "./session-fixture.mjs";
 
-const ADA = { id: "emp-7", name: "Ada Lovelace", department: "Engineering", email: "ada@example.com" };
 const BOB = { id: "emp-8", name: "Bob", department: "Engineering", email: "bob@example.com" };
 
 let backend;

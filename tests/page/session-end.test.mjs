@@ -3,11 +3,9 @@ import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startLocalBackend } from "../support/local-backend.mjs";
 import { waitForAnswer, waitForCommand, waitForStart } from "../support/page-harness.mjs";
-import { TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests, updateRows } from "./session-fixture.mjs";
+import { ADA, TIME, TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests, updateRows } from "./session-fixture.mjs";
 
-const ADA = { id: "emp-7", name: "Ada Lovelace", department: "Engineering", email: "ada@example.com" };
 const UNTRACKED = [{ department_name: "Engineering", is_tracking_enabled: false }];
-const TIME = /^\d\d:\d\d:\d\d$/;
 const SERVER_ERROR = { code: "XX000", message: "internal error", details: null, hint: null };
 
 let backend;

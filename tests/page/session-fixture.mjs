@@ -5,6 +5,9 @@ export const TODAY = "2026-03-02";
 // 06:00 UTC is 11:30 in India: the same calendar day in both zones.
 export const PAGE_TIME = new Date(`${TODAY}T06:00:00.000Z`);
 export const PASSWORD = "correct horse";
+// The employee most tests sign in as, and a check-in time as the page writes it.
+export const ADA = { id: "emp-7", name: "Ada Lovelace", department: "Engineering", email: "ada@example.com" };
+export const TIME = /^\d\d:\d\d:\d\d$/;
 
 export function user(email, id) {
   return { email, password: PASSWORD, ...(id ? { id } : {}) };
