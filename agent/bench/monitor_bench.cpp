@@ -7,6 +7,7 @@
 #include "monitor/backend_sync.hpp"
 #include "monitor/raw_log.hpp"
 #include "monitor/tracking_task.hpp"
+#include "support/inline_jobs.hpp"
 
 namespace tavrin::monitor {
 namespace {
@@ -78,17 +79,6 @@ class NullSink : public StatusSink {
     void write_line(std::string_view) override {}
 };
 
-// The network work at once, on the tick that asks for it.
-class InlineJobs : public SyncJobs {
-  public:
-    explicit InlineJobs(BackendSync& sync) : sync_(sync) {}
-    void request_refresh() override { sync_.refresh_classifications(); }
-    void request_flush() override { sync_.flush(); }
-
-  private:
-    BackendSync& sync_;
-};
-
 class FixedClock : public WallClock {
   public:
     std::int64_t unix_seconds() override { return 1'765'929'600; }
@@ -118,7 +108,7 @@ void EightHourDayWithFailingBackend(benchmark::State& state) {
         ActivityLedger ledger;
         BackendSync sync("employee-1", {"https://backend.invalid", "key"}, ledger,
                          {http, clock, sink});
-        InlineJobs jobs(sync);
+        testing::InlineJobs jobs(sync);
         TrackingTask task(ledger, jobs, {sampler, sampler});
         for (int i = 0; i < kTicks; ++i) {
             task.on_tick();

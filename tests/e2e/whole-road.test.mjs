@@ -3,11 +3,11 @@
 // Assertions are made in the local backend; screenshots of both screens go to TAVRIN_ARTIFACTS.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, rmSync } from "node:fs";
+import { existsSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../support/local-backend.mjs";
-import { Programs, startAgentInFreshHome, activate, clickAt, pause as sleep, run, until, windowOf } from "../support/x-desktop.mjs";
+import { Programs, startAgentInFreshHome, activate, clickAt, looksRendered, pause as sleep, screenshot as pictureOf, typeSignIn, until, windowOf } from "../support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
@@ -42,26 +42,8 @@ let agent;
 
 const todayInIndia = () => new Date().toLocaleDateString("en-CA", { timeZone: "Asia/Kolkata" });
 
-function screenshot(window, name) {
-  mkdirSync(ARTIFACTS, { recursive: true });
-  const file = path.join(ARTIFACTS, name);
-  run("import", "-window", window, file);
-  return file;
-}
-
-// The web view paints a plain background until the page is rendered; a rendered page has contrast.
-function looksRendered(file) {
-  return Number(run("convert", file, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:")) > 0.02;
-}
-
-async function rows(table, query = {}) {
-  const params = new URLSearchParams({ select: "*", ...query });
-  const response = await fetch(`${backend.url}/rest/v1/${table}?${params}`, {
-    headers: { apikey: backend.anonKey, Authorization: `Bearer ${backend.anonKey}` },
-  });
-  assert.equal(response.status, 200, `reading ${table}`);
-  return response.json();
-}
+const screenshot = (window, name) => pictureOf(window, ARTIFACTS, name);
+const rows = (table, query) => backend.rows(table, query);
 
 before(async () => {
   assert.ok(existsSync(AGENT), `agent not built: ${AGENT}`);
@@ -99,13 +81,7 @@ async function wholeRoad() {
   await sleep(2000);
   screenshot(agentWindow, "login-screen.png");
 
-  // Sign in as a person would: click the e-mail field, type, tab to the password, press Enter.
-  activate(agentWindow);
-  clickAt(agentWindow, EMAIL_FIELD);
-  run("xdotool", "type", "--delay", "40", EMAIL);
-  run("xdotool", "key", "Tab");
-  run("xdotool", "type", "--delay", "40", PASSWORD);
-  run("xdotool", "key", "Return");
+  typeSignIn(agentWindow, EMAIL_FIELD, EMAIL, PASSWORD);
 
   const today = todayInIndia();
   const [attendance] = await until(

@@ -4,11 +4,11 @@
 // Runs inside xvfb-run and dbus-run-session (see CMakeLists.txt); starts openbox itself.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../support/local-backend.mjs";
-import { Programs, startAgentInFreshHome, activate, clickAt, run, until, windowNamed, windowOf } from "../support/x-desktop.mjs";
+import { Programs, startAgentInFreshHome, activate, clickAt, looksRendered, run, screenshot as pictureOf, typeSignIn, until, windowNamed, windowOf } from "../support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
@@ -71,17 +71,7 @@ let agent;
 let agentWindow = null;
 let otherWindow = null;
 
-function screenshot(name) {
-  mkdirSync(ARTIFACTS, { recursive: true });
-  const file = path.join(ARTIFACTS, name);
-  run("import", "-window", agentWindow, file);
-  return file;
-}
-
-// The web view paints a plain background until the page is rendered; a rendered page has contrast.
-function looksRendered(file) {
-  return Number(run("convert", file, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:")) > 0.02;
-}
+const screenshot = (name) => pictureOf(agentWindow, ARTIFACTS, name);
 
 // How far two screenshots differ, 0 (same) to 1.
 function difference(fileA, fileB) {
@@ -132,15 +122,6 @@ const AVATAR = [161, 45]; // left of its letter
 const isAvatarBlue = ([red, green, blue]) => blue > 150 && blue - red > 100;
 const DESCRIPTION_BOX = [330, 445];
 
-async function rows(table, query = {}) {
-  const params = new URLSearchParams({ select: "*", ...query });
-  const response = await fetch(`${backend.url}/rest/v1/${table}?${params}`, {
-    headers: { apikey: backend.anonKey, Authorization: `Bearer ${backend.anonKey}` },
-  });
-  assert.equal(response.status, 200, `reading ${table}`);
-  return response.json();
-}
-
 async function pageReads(table) {
   return (await backend.requests({ table, method: "GET" })).filter((request) => request.caller !== "anon").length;
 }
@@ -167,18 +148,13 @@ test("in the real window: sign in, today's workday in India, and every tab", { t
     await until("the login screen", () => looksRendered(screenshot("login-screen.png")), 90000);
     await settledScreenshot("login-screen.png");
 
-    activate(agentWindow);
-    clickAt(agentWindow, EMAIL_FIELD);
-    run("xdotool", "type", "--delay", "30", EMAIL);
-    run("xdotool", "key", "Tab");
-    run("xdotool", "type", "--delay", "30", PASSWORD);
-    run("xdotool", "key", "Return");
+    typeSignIn(agentWindow, EMAIL_FIELD, EMAIL, PASSWORD);
 
     // The page wrote the attendance row under the date it computed in WebKitGTK.
     const [attendance] = await until(
       "today's attendance row",
       async () => {
-        const found = await rows("attendance_records", { employee_id: `eq.${EMPLOYEE_ID}` });
+        const found = await backend.rows("attendance_records", { employee_id: `eq.${EMPLOYEE_ID}` });
         return found.length ? found : null;
       },
       30000,

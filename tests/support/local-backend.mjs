@@ -4,6 +4,7 @@
 //   backend.url, backend.anonKey, backend.controlUrl
 //   await backend.reset(); await backend.seed(data); await backend.requests({ table: 'projects' });
 //   await backend.fault({ method: 'POST', table: 'screentime_raw_logs', status: 500, count: 2 });
+//   await backend.rows('attendance_records', { employee_id: 'eq.EMP1' });
 //   await backend.setClock('2026-12-17T03:04:05Z'); await backend.stop();
 //
 // The program is <build dir>/local-backend/local-backend; the build dir comes from
@@ -96,6 +97,15 @@ export async function startLocalBackend(options = {}) {
     clearRequests: () => control(controlUrl, 'DELETE', '/requests'),
     fault: (spec) => control(controlUrl, 'POST', '/faults', spec),
     clearFaults: () => control(controlUrl, 'DELETE', '/faults'),
+    // Reads rows through the REST interface with the anonymous key, as any client would.
+    async rows(table, query = {}) {
+      const params = new URLSearchParams({ select: '*', ...query });
+      const res = await fetch(`${url}/rest/v1/${table}?${params}`, {
+        headers: { apikey: health.anon_key, Authorization: `Bearer ${health.anon_key}` },
+      });
+      if (res.status !== 200) throw new Error(`reading ${table}: ${res.status} ${await res.text()}`);
+      return res.json();
+    },
     setClock: (iso, { frozen = true } = {}) =>
       control(controlUrl, 'POST', '/clock', { now: iso ?? null, frozen }),
     async stop() {

@@ -1,8 +1,8 @@
 // Driving real programs on a private X display (window tests, end-to-end tests, the footprint
-// benchmark): running tools, waiting for something to happen, and finding, activating and
-// clicking windows with xdotool.
+// benchmark): running tools, waiting for something to happen, finding, activating, clicking and
+// typing into windows with xdotool, and pictures of them with ImageMagick.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync } from "node:fs";
+import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
@@ -82,4 +82,28 @@ export function activate(window) {
 
 export function clickAt(window, [x, y]) {
   run("xdotool", "mousemove", "--window", window, String(x), String(y), "click", "1");
+}
+
+// Signs in to the agent's window as a person would: click the e-mail field, type, tab to the
+// password, press Enter.
+export function typeSignIn(window, emailField, email, password) {
+  activate(window);
+  clickAt(window, emailField);
+  run("xdotool", "type", "--delay", "40", email);
+  run("xdotool", "key", "Tab");
+  run("xdotool", "type", "--delay", "40", password);
+  run("xdotool", "key", "Return");
+}
+
+// Saves a picture of `window` as `folder`/`name` and returns its path.
+export function screenshot(window, folder, name) {
+  mkdirSync(folder, { recursive: true });
+  const file = path.join(folder, name);
+  run("import", "-window", window, file);
+  return file;
+}
+
+// The web view paints a plain background until the page is rendered; a rendered page has contrast.
+export function looksRendered(file) {
+  return Number(run("convert", file, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:")) > 0.02;
 }

@@ -8,7 +8,7 @@ import { existsSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../../../tests/support/local-backend.mjs";
-import { Programs, startAgentInFreshHome, activate, clickAt, pause as sleep, run, until, windowOf } from "../../../tests/support/x-desktop.mjs";
+import { Programs, startAgentInFreshHome, activate, pause as sleep, run, typeSignIn, until, windowOf } from "../../../tests/support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const buildDir = process.env.TAVRIN_BUILD_DIR ?? path.join(repoRoot, "build");
@@ -107,13 +107,7 @@ async function startAgent() {
   const { agent: program, home } = startAgentInFreshHome(programs, agent, "tavrin-footprint-");
   const window = await until("the agent's window", () => windowOf(program.pid, "^Tavrin Agent$"), 30000);
   await sleep(5000);
-  // Sign in as a person would.
-  activate(window);
-  clickAt(window, EMAIL_FIELD);
-  run("xdotool", "type", "--delay", "40", EMAIL);
-  run("xdotool", "key", "Tab");
-  run("xdotool", "type", "--delay", "40", PASSWORD);
-  run("xdotool", "key", "Return");
+  typeSignIn(window, EMAIL_FIELD, EMAIL, PASSWORD);
   await until("the start of tracking", () => existsSync(path.join(home, "config.json")), 30000);
   return { program, window, stop: async () => { await backend.stop(); rmSync(home, { recursive: true, force: true }); } };
 }

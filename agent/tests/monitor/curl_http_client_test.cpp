@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "direct_http.hpp"
 #include "fakes.hpp"
 #include "loopback_server.hpp"
 #include "monitor/backend_requests.hpp"
 #include "monitor/curl_http_client.hpp"
-#include "monitor/http_init.hpp"
 #include "task_fixture.hpp"
 
 namespace tavrin::monitor {
@@ -20,13 +20,7 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 class CurlHttpClientTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-            unsetenv(name);
-        }
-        init_http_once();
-    }
+    static void SetUpTestSuite() { testing::init_http_without_proxies(); }
 
     static Reply answer(int status, std::string body = "", std::string reason = "Whatever") {
         Reply reply;

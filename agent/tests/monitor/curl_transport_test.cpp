@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "direct_http.hpp"
 #include "fakes.hpp"
 #include "monitor/backend_sync.hpp"
 #include "monitor/curl_http_client.hpp"
-#include "monitor/http_init.hpp"
 
 extern char** environ;
 
@@ -147,13 +147,7 @@ class SelfSignedTlsServer {
 
 class CurlTransport : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-            unsetenv(name);
-        }
-        init_http_once();
-    }
+    static void SetUpTestSuite() { testing::init_http_without_proxies(); }
 };
 
 TEST_F(CurlTransport, AnUntrustedCertificateFailsTheUploadAndKeepsTheBatch) {

@@ -5,21 +5,13 @@
 #include "fakes.hpp"
 #include "monitor/backend_sync.hpp"
 #include "monitor/tracking_task.hpp"
+#include "support/inline_jobs.hpp"
 
 namespace tavrin::monitor::testing {
 
 inline const BackendSettings kBackend{"https://abc.supabase.co", "KEY"};
 
-// Runs each job at once, on the tick that asks for it.
-class InlineJobs : public SyncJobs {
-  public:
-    explicit InlineJobs(BackendSync& sync) : sync_(sync) {}
-    void request_refresh() override { sync_.refresh_classifications(); }
-    void request_flush() override { sync_.flush(); }
-
-  private:
-    BackendSync& sync_;
-};
+using tavrin::testing::InlineJobs;
 
 // A tracking task wired to fakes, its network work run inline; `tick` counts the ticks run.
 class TaskFixture : public ::testing::Test {
