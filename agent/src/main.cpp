@@ -13,11 +13,7 @@ namespace {
 
 // The setup hook: the tray icon with its menu, kept by the shell until exit and removed then.
 tavrin::Result<void> setup_tray(tavrin::shell::Application& app) {
-    std::optional<tavrin::RgbaImage> icon;
-    if (const auto& window_icon = app.default_window_icon()) {
-        icon = tavrin::RgbaImage{window_icon->pixels, window_icon->width, window_icon->height};
-    }
-    auto tray = tavrin::setup_tray(app, icon);
+    auto tray = tavrin::setup_tray(app, app.default_window_icon());
     if (!tray) {
         return tavrin::fail(tray.error());
     }

@@ -16,8 +16,8 @@
 
 #include "app_control/window_control.hpp"
 #include "common/result.hpp"
+#include "common/rgba_image.hpp"
 #include "shell/gtk/tray/tray_icon.hpp"
-#include "shell/tray/rgba_image.hpp"
 
 namespace tavrin {
 
