@@ -88,13 +88,16 @@ int main(int argc, char** argv) {
                                                           ? tavrin::make_command_handler(state, app)
                                                           : nullptr);
             },
-        .setup_hook = [scenario](tavrin::shell::Application& app) -> tavrin::Result<void> {
+        .setup_hook = [scenario](tavrin::shell::Application& app)
+            -> tavrin::Result<void, tavrin::shell::SetupError> {
             if (scenario == "setup-fails") {
                 return tavrin::fail("no tray for the probe");
             }
             // The window exists before the setup hook runs.
-            return app.main_gtk_window() ? tavrin::Result<void>()
-                                         : tavrin::fail("window missing at setup");
+            if (!app.main_gtk_window()) {
+                return tavrin::fail("window missing at setup");
+            }
+            return {};
         },
         .make_window_control = nullptr,
     };

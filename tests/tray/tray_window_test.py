@@ -292,7 +292,10 @@ class Startup(Desktop):
             self.skipTest("the program cannot be started without its icon")
         program = self.start(OPTIONS.no_icon_arg)
         self.assertEqual(program.process.wait(30), 101)
-        self.assertIn("default window icon", program.process.stderr.read())
+        # A fatal failure, reported as it is: not as an error of the setup hook.
+        report = program.process.stderr.read()
+        self.assertIn("\nthe application has no default window icon\n", report)
+        self.assertNotIn("Failed to setup app", report)
 
 
 def main():
