@@ -1,11 +1,18 @@
 # Installation layout and the Debian package (cpack -G DEB in the build directory).
 set(icons ${CMAKE_CURRENT_SOURCE_DIR}/icons)
 set(icon_name ${TAVRIN_PRODUCT_IDENTIFIER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Employee desktop agent: activity tracking and self-service portal")
+
+# The desktop entry and the launcher take the product's name and identifier from the top-level
+# CMakeLists.txt.
+set(packaging ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+configure_file(packaging/tavrin-agent.desktop.in ${packaging}/${icon_name}.desktop @ONLY)
+configure_file(packaging/tavrin-agent-launch.in ${packaging}/tavrin-agent-launch @ONLY)
 
 install(TARGETS tavrin-agent RUNTIME DESTINATION bin COMPONENT agent)
-install(PROGRAMS packaging/tavrin-agent-launch DESTINATION lib/tavrin-agent COMPONENT agent)
-install(FILES packaging/tavrin-agent.desktop DESTINATION share/applications
-        RENAME ${icon_name}.desktop COMPONENT agent)
+install(PROGRAMS ${packaging}/tavrin-agent-launch DESTINATION lib/tavrin-agent COMPONENT agent)
+install(FILES ${packaging}/${icon_name}.desktop DESTINATION share/applications COMPONENT agent)
 foreach(size IN ITEMS 16 32 128 256)
     install(FILES ${icons}/window/${size}x${size}.png
             DESTINATION share/icons/hicolor/${size}x${size}/apps
@@ -15,8 +22,6 @@ endforeach()
 set(CPACK_PACKAGE_NAME tavrin-agent)
 set(CPACK_PACKAGE_VENDOR "${TAVRIN_PRODUCT_COMPANY}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Employee desktop agent: activity tracking and self-service portal")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tavrin-agent)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

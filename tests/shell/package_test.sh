@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and checks its fields and files.
-# Usage: package_test.sh <build-dir> <version> <identifier>
+# Usage: package_test.sh <build-dir> <version> <identifier> <product name>
 set -euo pipefail
-build=$1 version=$2 id=$3
+build=$1 version=$2 id=$3 name=$4
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >/dev/null
@@ -33,6 +33,8 @@ sed "s|exec /usr/bin/tavrin-agent|exec pwd|" "$root/usr/lib/tavrin-agent/tavrin-
   || fail "launcher working directory"
 [ "$(XDG_DATA_HOME="$out/data" sh "$out/launch")" = "$out/data/$id" ] \
   || fail "launcher working directory under XDG_DATA_HOME"
-grep -qx 'Exec=/usr/lib/tavrin-agent/tavrin-agent-launch' \
-  "$root/usr/share/applications/$id.desktop" || fail "desktop Exec"
+desktop="$root/usr/share/applications/$id.desktop"
+grep -qx 'Exec=/usr/lib/tavrin-agent/tavrin-agent-launch' "$desktop" || fail "desktop Exec"
+grep -qx "Name=$name" "$desktop" || fail "desktop Name"
+grep -qx "Icon=$id" "$desktop" || fail "desktop Icon"
 echo "package ok: $(basename "$deb")"
