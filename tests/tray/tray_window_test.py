@@ -14,10 +14,10 @@ import sys
 import tempfile
 import unittest
 
-import xdesk
-from xdesk import wait_until, holds_for
-
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import xdesk  # noqa: E402
+from xdesk import wait_until, holds_for  # noqa: E402
 OPTIONS = None
 
 
