@@ -16,7 +16,9 @@ dpkg-deb -f "$deb" Depends | grep -q libwebkit2gtk-4.1 || fail "WebKitGTK depend
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for expected in ./usr/bin/tavrin-agent ./usr/lib/tavrin-agent/tavrin-agent-launch \
     ./usr/share/applications/$id.desktop \
-    ./usr/share/icons/hicolor/{16x16,32x32,128x128,256x256}/apps/$id.png; do
+    ./usr/share/icons/hicolor/{16x16,32x32,128x128,256x256}/apps/$id.png \
+    ./usr/share/man/man1/tavrin-agent.1.gz \
+    ./usr/share/doc/tavrin-agent/{copyright,changelog.gz}; do
   grep -qx -- "$expected" <<<"$files" || fail "missing $expected"
 done
 # Only the agent: no test programs or backend in the package.
@@ -37,4 +39,8 @@ desktop="$root/usr/share/applications/$id.desktop"
 grep -qx 'Exec=/usr/lib/tavrin-agent/tavrin-agent-launch' "$desktop" || fail "desktop Exec"
 grep -qx "Name=$name" "$desktop" || fail "desktop Name"
 grep -qx "Icon=$id" "$desktop" || fail "desktop Icon"
+# Debian's own checks: no error or warning. The hardening of the program is reported at the
+# lowest level ("info"), so it is looked for in the full report.
+report=$(lintian --display-info "$deb" --fail-on error,warning 2>&1) || fail "lintian: $report"
+! grep -q hardening- <<<"$report" || fail "lintian: $report"
 echo "package ok: $(basename "$deb")"
