@@ -65,7 +65,9 @@ def geometry(window):
 
 def windows_of(pid, title):
     """The managed windows of process `pid` titled exactly `title`, in id order."""
-    ids = run("xdotool", "search", "--pid", str(pid), "--name", f"^{re.escape(title)}$").split()
+    # --all: xdotool matches any one of the conditions otherwise.
+    ids = run("xdotool", "search", "--all", "--pid", str(pid), "--name",
+              f"^{re.escape(title)}$").split()
     clients = client_list()
     return sorted(int(w) for w in ids if int(w) in clients)
 
