@@ -51,6 +51,7 @@ struct Harness {
                                           Result<HttpResponse> send(const HttpRequest& r) override {
                                               return target->send(r);
                                           }
+                                          void wind_down() override { target->wind_down(); }
                                       };
                                       auto forward = std::make_unique<Forward>();
                                       forward->target = http;
