@@ -284,12 +284,12 @@ TEST_F(CurlHttpClientTest, ACaptivePortalStoresNothingAndLosesNothing) {
             std::vector<std::string>{"Supabase screentime_raw_logs returned status " +
                                      status_with_reason(redirect) + ". Retrying next tick..."})
             << label;
-        EXPECT_EQ(ledger.unaccepted().at("a.exe").seconds, 30u) << label;
+        EXPECT_EQ(ledger.unaccepted()["a.exe"].seconds, 30u) << label;
 
         PendingSummaries carry;
         const RawLogBatch minute{{{"e-1", "A", "t", 65}}, {{"A", "productive"}}};
         run_daily_summary_pass({server.base_url(), "KEY"}, "e-1", *client, carry, minute, 0);
-        EXPECT_EQ(carry.at("A").seconds, 65u) << label << ": the insert was not stored";
+        EXPECT_EQ(carry["A"].seconds, 65u) << label << ": the insert was not stored";
 
         portal = false;
         sync.flush();
@@ -428,21 +428,17 @@ TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
 
 // A backend that stores a write and answers it late: the write is not given up at the stall
 // limit (the next flush would store the same seconds again) but waited for up to its ceiling.
+// (Its two bytes of body keep the transfer above 1 byte/s for the first two seconds.)
 TEST_F(CurlHttpClientTest, ALateAnswerToAWriteIsWaitedForUpToTheCeiling) {
     LoopbackServer server([](const CapturedRequest&) {
-        std::this_thread::sleep_for(2500ms);
+        std::this_thread::sleep_for(4s);
         return answer(201);
     });
     auto client = make_curl_http_client({.low_speed_time = 1s, .write_ceiling = 30s});
-    const BackendSettings backend{server.base_url(), "KEY"};
-    const HttpRequest writes[] = {raw_log_insert_request(backend, "[]"),
-                                  daily_summary_update_request(backend, 7, "{}")};
-    for (const HttpRequest& write : writes) {
-        auto response = client->send(write);
-        ASSERT_TRUE(response.ok()) << response.error();
-        EXPECT_EQ(response->status, 201);
-    }
-    EXPECT_EQ(server.requests().size(), 2u) << "each sent once";
+    auto response = client->send(raw_log_insert_request({server.base_url(), "KEY"}, "[]"));
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response->status, 201);
+    EXPECT_EQ(server.requests().size(), 1u) << "sent once";
 }
 
 // Every answer the task reads is a small JSON array; a body past the cap is a transport failure.

@@ -196,7 +196,7 @@ TEST_F(CurlTransport, AConnectionThatIsNeverAcceptedTimesOut) {
     std::shared_ptr<HttpClient> client = make_curl_http_client({1s, 60s});
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/rest/v1/x";
     // Without the time-out the attempt outlives the test; closing the listener then ends it.
-    auto response = testing::finishes_within(20s, [client, url] {
+    auto response = testing::finishes_within(10s, [client, url] {
         return client->send({HttpMethod::Get, url, {}, {}});
     });
     ASSERT_TRUE(response.has_value()) << "no connect time-out";
