@@ -98,14 +98,19 @@ class StoppingTask : public ::testing::Test {
         return future;
     }
 
+    // Uploads cut off (the one in flight, and one queued behind it when the ticks were quicker
+    // than the stop), then the last line.
     static void expect_cut_off_then_stopped(const std::vector<std::string>& lines) {
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_TRUE(
-            lines[0].starts_with("Network error syncing screentime_raw_logs: error "
-                                 "sending request (Timeout was reached) for url ("))
-            << lines[0];
-        EXPECT_NE(lines[0].find("cut off as monitoring stops"), std::string::npos) << lines[0];
-        EXPECT_EQ(lines[1], "Monitoring stopped cleanly.");
+        ASSERT_GE(lines.size(), 2u);
+        ASSERT_LE(lines.size(), 3u);
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_TRUE(
+                lines[i].starts_with("Network error syncing screentime_raw_logs: error "
+                                     "sending request (Timeout was reached) for url ("))
+                << lines[i];
+            EXPECT_NE(lines[i].find("cut off as monitoring stops"), std::string::npos) << lines[i];
+        }
+        EXPECT_EQ(lines.back(), "Monitoring stopped cleanly.");
     }
 };
 
