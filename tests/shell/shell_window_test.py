@@ -421,7 +421,7 @@ FITS = 'a' * 251  # 255 bytes with ".pdf": fits until numbered
 SAVED_NAMES = {
     'line\nfeed.pdf': 'linefeed.pdf', 'linked.pdf': 'linked.pdf', 'dangling.pdf': 'dangling.pdf',
     'plain.pdf': 'plain.pdf', 'cr\r\nlf.pdf': 'crlf.pdf', 'fresh.pdf': 'fresh.pdf',
-    HINDI + '.pdf': '\u0935' * 83 + '.pdf', FITS + '.pdf': FITS + '.pdf',
+    HINDI + '.pdf': '\u0935' * 83 + '.pdf', FITS + '.pdf': FITS + '.pdf', 'taken.pdf': 'taken.pdf',
     'detached\nproperty.pdf': 'detachedproperty.pdf',
     'detached\nattribute.pdf': 'detachedattribute.pdf',
     'shadow\nproperty.pdf': 'shadowproperty.pdf', 'shadow\nmarkup.pdf': 'shadowmarkup.pdf',
@@ -433,16 +433,16 @@ class Downloads(unittest.TestCase):
     rules hold, links are never followed, nothing existing is replaced, and the page hears how
     each download ended."""
 
-    def run_downloads(self, home, env):
+    def run_downloads(self, home, env, failed):
         probe = Program(PROBE, 'downloads', data_home=home, env=env)
-        self.assertEqual(probe.report(), {'clicked': 13})
+        self.assertEqual(probe.report(), {'clicked': 14})
         # The page's script goes on after the downloads (a line feed once froze it), hears of
-        # the one the agent refused (NUL.txt) and of the name each other file got.
+        # those that failed and of the name each other file got.
         report = probe.report()
         code, err = probe.finish()
         self.assertEqual(code, 0, err)
         self.assertEqual(report['stillRunning'], True)
-        self.assertEqual(report['failed'], 1)
+        self.assertEqual(report['failed'], failed)
         return report['finished']
 
     def content(self, name):
@@ -457,7 +457,8 @@ class Downloads(unittest.TestCase):
         os.makedirs(outside)
         with open(os.path.join(outside, 'target.pdf'), 'w') as f:
             f.write('outside')
-        for name in ('plain.pdf', FITS + '.pdf'):
+        taken = ['taken.pdf'] + ['taken (%d).pdf' % n for n in range(1, 1000)]
+        for name in ['plain.pdf', FITS + '.pdf'] + taken:
             with open(os.path.join(downloads, name), 'w') as f:
                 f.write('existing')
         os.symlink(os.path.join(outside, 'target.pdf'), os.path.join(downloads, 'linked.pdf'))
@@ -465,7 +466,9 @@ class Downloads(unittest.TestCase):
         outside_before = tree(outside)
         downloads_before = tree(downloads)
 
-        finished = self.run_downloads(home, {'HOME': user_home, 'TMPDIR': os.path.join(home, 'tmp')})
+        # Refused: NUL.txt; lost, since every numbered name is taken: taken.pdf.
+        finished = self.run_downloads(home, {'HOME': user_home, 'TMPDIR': os.path.join(home, 'tmp')},
+                                      failed=2)
 
         self.assertEqual(tree(outside), outside_before)
         self.assertEqual([name for name in tree(user_home) if not name.startswith('Downloads')],
@@ -475,7 +478,7 @@ class Downloads(unittest.TestCase):
         numbered = {'linked.pdf': 'linked (1).pdf', 'dangling.pdf': 'dangling (1).pdf',
                     'plain.pdf': 'plain (1).pdf', FITS + '.pdf': 'a' * 247 + ' (1).pdf'}
         expected = {numbered.get(page_name, saved): self.content(page_name)
-                    for page_name, saved in SAVED_NAMES.items()}
+                    for page_name, saved in SAVED_NAMES.items() if page_name != 'taken.pdf'}
         self.assertEqual(added, expected)
         self.assertEqual(finished, sorted(expected))
         for name, entry in downloads_before.items():
@@ -492,7 +495,7 @@ class Downloads(unittest.TestCase):
             f.write('existing')
         home_before = tree(user_home)
 
-        finished = self.run_downloads(home, {'HOME': user_home, 'TMPDIR': temporary})
+        finished = self.run_downloads(home, {'HOME': user_home, 'TMPDIR': temporary}, failed=1)
 
         self.assertEqual(tree(user_home), home_before)
         expected = {saved: self.content(page_name) for page_name, saved in SAVED_NAMES.items()}

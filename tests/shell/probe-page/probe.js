@@ -74,9 +74,10 @@ async function checks() {
 // The page's fallback for a document the agent could not save: a link to a blob with a
 // download name, clicked. Names that are links, taken, refused or hold line breaks (which once
 // froze the page's script for good, at the second such download), that are longer than a file
-// system takes (88 Devanagari letters: 268 bytes) or grow past it when numbered.
+// system takes (88 Devanagari letters: 268 bytes) or grow past it when numbered, and one whose
+// numbered names may all be taken.
 const downloadNames = ['line\nfeed.pdf', 'linked.pdf', 'dangling.pdf', 'plain.pdf', 'NUL.txt',
-  'cr\r\nlf.pdf', 'fresh.pdf', `${'\u0935'.repeat(88)}.pdf`, `${'a'.repeat(251)}.pdf`];
+  'cr\r\nlf.pdf', 'fresh.pdf', `${'\u0935'.repeat(88)}.pdf`, `${'a'.repeat(251)}.pdf`, 'taken.pdf'];
 
 // Links outside the document, whose names a line feed once broke for good in the web engine.
 const unusualLinks = {
