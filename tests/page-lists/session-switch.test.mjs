@@ -226,3 +226,21 @@ test("the missed check-out warning of an employee who signed out within its dela
     { message: "⚠️ You forgot to Check Out on 2026-12-16. Please submit an Issue to HR to correct your timesheet.", type: "error" },
   ]);
 });
+
+test("a task action answered after the sign-out tells HR who acted and toasts nothing to the next employee", async (t) => {
+  const lists = await openAt(asSignedIn(ASHA, true));
+  t.after(() => lists.close());
+  await lists.call("fetchAndDisplayProjects", ASHA.id);
+  const release = lists.backend.hold((query) => query.table === "projects" && query.action === "update");
+  await lists.page.locator(".card", { hasText: "Asha's audit" }).locator("button", { hasText: "Done" }).click();
+  await eventually(() => lists.backend.holds.length === 0);
+  await lists.call("handleSignOut");
+  await showRahul(lists);
+
+  release();
+  await eventually(() => lists.backend.rows("notifications").length === 2);
+  const note = lists.backend.rows("notifications")[1];
+  assert.equal(note.message, `Employee ${ASHA.name} marked project "Asha's audit" as done.`);
+  await lists.call("fetchAndDisplayAlerts", RAHUL.id); // a round trip after the action's last step
+  assert.deepEqual(await lists.toasts(), []);
+});
