@@ -344,19 +344,18 @@ function requireChangedRow(update, id) {
   if (!Array.isArray(update.data) || update.data.length === 0) throw new Error(`Task ${id} was not changed`);
 }
 
+// Moves a task from one status to another: only a task still in `from` changes, and the answer
+// lists the changed rows, so a task HR decided on meanwhile is left as HR left it.
+function moveTaskStatus(id, from, to) {
+  return page.client.from("projects").update({ status: to }).eq("id", id).eq("status", from).select("id");
+}
+
 async function markProjectDone(id) {
   if (!page.client) return;
   const current = sessionTicket();
   const employee = employeeNameOrId();
   try {
-    // Only an active task goes to review: one HR has failed or approved meanwhile stays as HR left it.
-    const update = await page.client
-      .from("projects")
-      .update({ status: "in_review" })
-      .eq("id", id)
-      .eq("status", "active")
-      .select("id");
-    requireChangedRow(update, id);
+    requireChangedRow(await moveTaskStatus(id, "active", "in_review"), id);
     let name = id;
     try {
       const read = await page.client.from("projects").select("name").eq("id", id).single();
@@ -402,12 +401,7 @@ async function retractProjectSubmission(id) {
       return;
     }
     // Only a task still under review goes back: HR may have decided since it was read.
-    const update = await page.client
-      .from("projects")
-      .update({ status: "active" })
-      .eq("id", id)
-      .eq("status", "in_review")
-      .select("id");
+    const update = await moveTaskStatus(id, "in_review", "active");
     if (update.error) throw update.error;
     if (!Array.isArray(update.data) || update.data.length === 0) {
       const now = await page.client.from("projects").select("status").eq("id", id).maybeSingle();

@@ -174,14 +174,19 @@ describe("broadcast announcement", () => {
 });
 
 describe("poll guards", () => {
-  test("a broadcast check that never settles blocks the next ones only for a bounded time", async (t) => {
-    const start = new Date("2026-12-17T10:00:00.000Z");
+  const start = new Date("2026-12-17T10:00:00.000Z");
+  async function openWithOneBroadcast(t) {
     const lists = await openLists(browser, {
       tables: { notifications: [broadcast(1, "[broadcast:all]Later", "2026-12-17T10:00:01.000Z")] },
       state: { ...employee, lastBroadcastCheck: "2026-12-17T09:59:00.000Z" },
       clockTime: start,
     });
     t.after(() => lists.close());
+    return lists;
+  }
+
+  test("a broadcast check that never settles blocks the next ones only for a bounded time", async (t) => {
+    const lists = await openWithOneBroadcast(t);
     lists.backend.hold((query) => query.table === "notifications"); // never released
     lists.call("checkBroadcasts", "E42").catch(() => {}); // ends only with the page
     await eventually(() => lists.backend.holds.length === 0);
@@ -195,13 +200,7 @@ describe("poll guards", () => {
   });
 
   test("a broadcast check given up as lost that answers after a later one announces nothing again", async (t) => {
-    const start = new Date("2026-12-17T10:00:00.000Z");
-    const lists = await openLists(browser, {
-      tables: { notifications: [broadcast(1, "[broadcast:all]Later", "2026-12-17T10:00:01.000Z")] },
-      state: { ...employee, lastBroadcastCheck: "2026-12-17T09:59:00.000Z" },
-      clockTime: start,
-    });
-    t.after(() => lists.close());
+    const lists = await openWithOneBroadcast(t);
     const release = lists.backend.hold((query) => query.table === "notifications");
     const lost = lists.call("checkBroadcasts", "E42");
     await eventually(() => lists.backend.holds.length === 0);
@@ -219,7 +218,6 @@ describe("poll guards", () => {
   });
 
   test("a leave check that never settles blocks the next ones only for a bounded time", async (t) => {
-    const start = new Date("2026-12-17T10:00:00.000Z");
     const lists = await openLists(browser, { state: employee, clockTime: start });
     t.after(() => lists.close());
     lists.backend.hold((query) => query.table === "attendance_records"); // never released
