@@ -344,10 +344,16 @@ function requireChangedRow(update, id) {
   if (!Array.isArray(update.data) || update.data.length === 0) throw new Error(`Task ${id} was not changed`);
 }
 
-// Moves a task from one status to another: only a task still in `from` changes, and the answer
-// lists the changed rows, so a task HR decided on meanwhile is left as HR left it.
-function moveTaskStatus(id, from, to) {
-  return page.client.from("projects").update({ status: to }).eq("id", id).eq("status", from).select("id");
+// Moves one of the employee's tasks from one status to another: only a task still in `from` and
+// still the employee's (by id, else by name, as the list finds it) changes, and the answer lists
+// the changed rows, so a task HR decided on or reassigned meanwhile is left as HR left it.
+async function moveTaskStatus(id, from, to) {
+  const move = (ownerColumn, owner) =>
+    page.client.from("projects").update({ status: to }).eq("id", id).eq("status", from).eq(ownerColumn, owner).select("id");
+  const byId = await move("employee_id", String(page.employeeId));
+  const movedNothing = !byId.error && (!Array.isArray(byId.data) || byId.data.length === 0);
+  if (!movedNothing || !page.employeeName) return byId;
+  return move("employee_name", page.employeeName);
 }
 
 async function markProjectDone(id) {

@@ -422,11 +422,12 @@ describe("task actions", () => {
     assert.equal(lists.backend.rows("notifications").length, 1);
   });
 
-  test("Done changes only a task still active: one HR decided on or deleted since is refused", async (t) => {
+  test("Done changes only a task still active and still the employee's: one HR decided on, deleted or reassigned since is refused", async (t) => {
     const cases = [
       ["set to failed", (rows) => (rows[0].status = "failed"), "failed"],
       ["approved", (rows) => (rows[0].status = "done"), "done"],
       ["deleted", (rows) => rows.splice(0, 1), null],
+      ["reassigned", (rows) => Object.assign(rows[0], { employee_id: "E7", employee_name: "Ravi" }), "active"],
     ];
     for (const [name, change, statusAfter] of cases) {
       const lists = await openLists(browser, { tables: { projects: [task(1, { name: "Report" })] }, state: employee });
