@@ -10,6 +10,22 @@ elseif(NOT TAVRIN_SANITIZE STREQUAL "")
     message(FATAL_ERROR "TAVRIN_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# Release builds for Linux carry the hardening that Debian's own package builds use (as
+# dpkg-buildflags gives it): fortified C library calls, stack protection, control-flow protection,
+# format checks, relocations read-only and bound at start, and position-independent executables.
+# All objects are compiled -fPIE, the static libraries too: they end up in the executables, and
+# one precompiled header serves both. The sanitizer builds and the Windows cross build go without.
+if(TAVRIN_SANITIZE STREQUAL "" AND NOT CMAKE_CROSSCOMPILING)
+    set(tavrin_release "$<CONFIG:Release>")
+    set(tavrin_release_executable
+        "$<AND:${tavrin_release},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>")
+    add_compile_options(
+        "$<${tavrin_release}:-D_FORTIFY_SOURCE=2;-fstack-protector-strong;-fstack-clash-protection>"
+        "$<${tavrin_release}:-fcf-protection;-Wformat;-Werror=format-security;-fPIE>")
+    add_link_options("$<${tavrin_release}:-Wl,-z,relro;-Wl,-z,now>"
+                     "$<${tavrin_release_executable}:-pie>")
+endif()
+
 # Warnings for targets we write (not for third-party code). Our scripts and CI make them errors;
 # a plain configure (a packager's, say) leaves them warnings, so a new compiler cannot break it.
 option(TAVRIN_WERROR "Treat warnings in our own code as errors" OFF)

@@ -12,14 +12,10 @@
 namespace {
 
 // The setup hook: the tray icon with its menu, kept by the shell until exit and removed then.
-tavrin::Result<void> setup_tray(tavrin::shell::Application& app) {
-    std::optional<tavrin::RgbaImage> icon;
-    if (const auto& window_icon = app.default_window_icon()) {
-        icon = tavrin::RgbaImage{window_icon->pixels, window_icon->width, window_icon->height};
-    }
-    auto tray = tavrin::setup_tray(app, icon);
+tavrin::Result<void, tavrin::shell::SetupError> setup_tray(tavrin::shell::Application& app) {
+    auto tray = tavrin::setup_tray(app, app.default_window_icon());
     if (!tray) {
-        return tavrin::fail(tray.error());
+        return tavrin::Failure{tray.error()};
     }
     auto kept = std::make_shared<std::optional<tavrin::TrayIcon>>(std::move(*tray));
     app.add_exit_cleanup([kept] { kept->reset(); });

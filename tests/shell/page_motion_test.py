@@ -12,49 +12,22 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import xdesk  # noqa: E402
+
 AGENT = ARTIFACTS = None
 TITLE = 'Tavrin Agent'
 
 
-def run_quiet(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=20)
-
-
-def window_of(pid, title, timeout=60):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for window in run_quiet('xdotool', 'search', '--onlyvisible', '--pid', str(pid),
-                                '--name', title).stdout.split():
-            return window
-        time.sleep(0.2)
-    raise AssertionError('no window titled ' + title)
-
-
-def activate(window):
-    run_quiet('xdotool', 'windowactivate', '--sync', window)
-    deadline = time.monotonic() + 10
-    while run_quiet('xdotool', 'getactivewindow').stdout.strip() != window:
-        if time.monotonic() > deadline:
-            raise AssertionError('window never became active')
-        time.sleep(0.1)
-
-
 def screenshot(window, name):
-    path = os.path.join(ARTIFACTS, name)
-    subprocess.run(['import', '-window', window, path], check=True, timeout=20)
-    return path
+    return xdesk.screenshot(window, os.path.join(ARTIFACTS, name))
 
 
 def differing_pixels(first, second):
     # compare prints the count of differing pixels on standard error; exit status 1 = different.
-    result = run_quiet('compare', '-metric', 'AE', first, second, 'null:')
+    result = subprocess.run(['compare', '-metric', 'AE', first, second, 'null:'],
+                            capture_output=True, text=True, timeout=20)
     return int(float(result.stderr.split()[0]))
-
-
-def rendered(path):
-    deviation = run_quiet('convert', path, '-colorspace', 'Gray', '-format',
-                          '%[fx:standard_deviation]', 'info:').stdout
-    return float(deviation or 0) > 0.02
 
 
 class PageMotion(unittest.TestCase):
@@ -82,24 +55,24 @@ class PageMotion(unittest.TestCase):
         return differing_pixels(first, screenshot(window, name + '-2.png'))
 
     def test_decoration_moves_only_while_the_window_is_active(self):
-        window = window_of(self.agent.pid, '^' + TITLE + '$')
+        window = xdesk.find_window(self.agent.pid, TITLE, timeout=60)
         deadline = time.monotonic() + 90
-        while not rendered(screenshot(window, 'rendered.png')):
+        while not xdesk.looks_rendered(screenshot(window, 'rendered.png')):
             self.assertLess(time.monotonic(), deadline, 'the page never rendered')
             time.sleep(0.5)
-        run_quiet('xdotool', 'mousemove', '1270', '1010')  # no hover effects
-        activate(window)
+        xdesk.run('xdotool', 'mousemove', '1270', '1010')  # no hover effects
+        xdesk.activate(window)
         time.sleep(2)
         self.assertGreater(self.motion(window, 'active'), 0)
 
         self.other = subprocess.Popen(['xterm', '-geometry', '60x10+700+700', '-title',
                                        'motion-test-other'], stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL)
-        activate(window_of(self.other.pid, 'motion-test-other'))
+        xdesk.activate(xdesk.find_window(self.other.pid, 'motion-test-other'))
         time.sleep(1.5)
         self.assertEqual(self.motion(window, 'inactive'), 0)
 
-        activate(window)
+        xdesk.activate(window)
         time.sleep(1)
         self.assertGreater(self.motion(window, 'active-again'), 0)
 
@@ -108,14 +81,8 @@ def main():
     global AGENT, ARTIFACTS
     AGENT, ARTIFACTS = sys.argv[1], sys.argv[2]
     os.makedirs(ARTIFACTS, exist_ok=True)
-    window_manager = subprocess.Popen(['openbox'], stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+    window_manager = xdesk.start_window_manager()
     try:
-        deadline = time.monotonic() + 10
-        while 'window id' not in run_quiet('xprop', '-root', '_NET_SUPPORTING_WM_CHECK').stdout:
-            if time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
         result = unittest.main(argv=[sys.argv[0], '-v'], exit=False)
         return 0 if result.result.wasSuccessful() else 1
     finally:

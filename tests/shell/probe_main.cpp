@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
                                                           ? tavrin::make_command_handler(state, app)
                                                           : nullptr);
             },
-        .setup_hook = [scenario,
-                       parameter](tavrin::shell::Application& app) -> tavrin::Result<void> {
+        .setup_hook = [scenario, parameter](tavrin::shell::Application& app)
+            -> tavrin::Result<void, tavrin::shell::SetupError> {
             if (scenario == "setup-fails") {
                 return tavrin::fail("no tray for the probe");
             }

@@ -16,13 +16,12 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import xdesk  # noqa: E402
+
 AGENT = PROBE = None
 TITLE = 'Tavrin Agent'
 ORIGIN = 'tavrin://localhost'
-
-
-def run_quiet(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=20)
 
 
 def fake_desktop(home):
@@ -122,25 +121,16 @@ class Program:
         return self.finish(10)
 
 
-def windows_of(pid, timeout=60):
-    """The visible windows titled like ours whose _NET_WM_PID is `pid`."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        named = set(run_quiet('xdotool', 'search', '--onlyvisible', '--name',
-                              '^' + TITLE + '$').stdout.split())
-        found = sorted(window for window in named
-                       if run_quiet('xprop', '-id', window, '_NET_WM_PID').stdout.strip()
-                       .endswith('= ' + str(pid)))
-        if found:
-            return found
-        time.sleep(0.2)
-    return []
+def windows_of(pid):
+    """The windows titled like ours of process `pid`, once it has one."""
+    return xdesk.wait_until(lambda: xdesk.windows_of(pid, TITLE), timeout=60,
+                            what='the windows of ' + str(pid))
 
 
 def window_facts(window):
-    info = run_quiet('xwininfo', '-id', window).stdout
-    hints = run_quiet('xprop', '-id', window, 'WM_NORMAL_HINTS', '_NET_WM_ICON',
-                      '_NET_WM_ALLOWED_ACTIONS').stdout
+    info = xdesk.run('xwininfo', '-id', str(window))
+    hints = xdesk.run('xprop', '-id', str(window), 'WM_NORMAL_HINTS', '_NET_WM_ICON',
+                      '_NET_WM_ALLOWED_ACTIONS')
     width = int(re.search(r'Width: (\d+)', info).group(1))
     height = int(re.search(r'Height: (\d+)', info).group(1))
     minimum = re.search(r'minimum size: (\d+) by (\d+)', hints)
@@ -170,10 +160,7 @@ class RealProgram(unittest.TestCase):
             # behaviour turns into hiding); a fixed size leaves nothing to maximise.
             self.assertLessEqual({'MINIMIZE', 'CLOSE'}, facts['actions'])
             self.assertNotIn('MAXIMIZE_HORZ', facts['actions'])
-            deadline = time.monotonic() + 30
-            while run_quiet('xdotool', 'getactivewindow').stdout.strip() != windows[0]:
-                self.assertLess(time.monotonic(), deadline, 'window never became active')
-                time.sleep(0.2)
+            xdesk.wait_until(lambda: xdesk.active_window() == windows[0], what='window active')
             self.assertIsNone(agent.process.poll())
         finally:
             agent.stop()
@@ -564,14 +551,8 @@ class SlowDownload(unittest.TestCase):
 def main():
     global AGENT, PROBE
     AGENT, PROBE = sys.argv[1], sys.argv[2]
-    window_manager = subprocess.Popen(['openbox'], stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+    window_manager = xdesk.start_window_manager()
     try:
-        deadline = time.monotonic() + 10
-        while 'window id' not in run_quiet('xprop', '-root', '_NET_SUPPORTING_WM_CHECK').stdout:
-            if time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
         result = unittest.main(argv=[sys.argv[0], '-v', *sys.argv[3:]], exit=False)
         return 0 if result.result.wasSuccessful() else 1
     finally:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "shell/failure_report.hpp"
 #include "shell/gtk/tray/gtk_window_control.hpp"
 #include "shell/gtk/tray/tray.hpp"
 
@@ -66,9 +67,7 @@ int main(int argc, char** argv) {
     auto tray = tavrin::setup_tray(
         app, with_icon ? std::optional<tavrin::RgbaImage>(checkerboard_icon()) : std::nullopt);
     if (!tray) {
-        std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
-                     tray.error().c_str());
-        return 101;
+        tavrin::shell::fail_setup(tray.error());
     }
     std::printf("ready\n");
     std::fflush(stdout);

@@ -14,10 +14,10 @@ import sys
 import tempfile
 import unittest
 
-import xdesk
-from xdesk import wait_until, holds_for
-
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import xdesk  # noqa: E402
+from xdesk import wait_until, holds_for  # noqa: E402
 OPTIONS = None
 
 
@@ -268,11 +268,13 @@ class WithXEmbedTray(Desktop):
                                  "--transparent", "false", "--tint", "0xffffff"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (tray.terminate(), tray.wait()))
-        wait_until(lambda: xdesk.run("xdotool", "search", "--class", "trayer").strip(),
-                   what="trayer window")
+        # Found before the program starts: a search walks every window and gives up (BadWindow,
+        # no output) when one goes away meanwhile, as the starting program's windows do.
+        trayer_window = int(wait_until(
+            lambda: xdesk.run("xdotool", "search", "--class", "trayer").split(),
+            what="trayer window")[0])
 
         program, window = self.start_shown()
-        trayer_window = int(xdesk.run("xdotool", "search", "--class", "trayer").split()[0])
         wait_until(lambda: len(xdesk.run("xwininfo", "-children", "-id",
                                          str(trayer_window)).split("child")) > 1,
                    what="icon embedded in the tray")
@@ -293,7 +295,10 @@ class Startup(Desktop):
             self.skipTest("the program cannot be started without its icon")
         program = self.start(OPTIONS.no_icon_arg)
         self.assertEqual(program.process.wait(30), 101)
-        self.assertIn("default window icon", program.process.stderr.read())
+        # A fatal failure, reported as it is: not as an error of the setup hook.
+        report = program.process.stderr.read()
+        self.assertIn("\nthe application has no default window icon\n", report)
+        self.assertNotIn("Failed to setup app", report)
 
 
 def main():

@@ -40,4 +40,11 @@ void fail_fatally(std::string_view message, std::source_location where) {
     _exit(startup_failure_exit_code);
 }
 
+void fail_setup(const SetupError& error) {
+    if (error.fatal) {
+        fail_fatally(error.text, error.where);
+    }
+    fail_fatally("Failed to setup app: error encountered during setup hook: " + error.text);
+}
+
 }  // namespace tavrin::shell

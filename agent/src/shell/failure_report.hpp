@@ -3,6 +3,8 @@
 #include <source_location>
 #include <string_view>
 
+#include "shell/setup_error.hpp"
+
 namespace tavrin::shell {
 
 inline constexpr int startup_failure_exit_code = 101;
@@ -15,5 +17,9 @@ void write_failure_report(std::string_view message,
 // program (a tracking task may still be running).
 [[noreturn]] void fail_fatally(std::string_view message,
                                std::source_location where = std::source_location::current());
+
+// Reports a failed setup hook and ends the process with exit code 101: an error after "Failed to
+// setup app: error encountered during setup hook: ", a fatal failure as it is.
+[[noreturn]] void fail_setup(const SetupError& error);
 
 }  // namespace tavrin::shell

@@ -1,20 +1,11 @@
 #include "shell/shell_commands.hpp"
 
+#include "commands/argument_reader.hpp"
+
 namespace tavrin::shell {
 namespace {
 
 using Answer = Result<nlohmann::ordered_json>;
-
-std::optional<std::string> string_arg(const nlohmann::json& args, const char* key) {
-    if (!args.is_object()) {
-        return std::nullopt;
-    }
-    const auto it = args.find(key);
-    if (it == args.end() || !it->is_string()) {
-        return std::nullopt;
-    }
-    return it->get<std::string>();
-}
 
 Answer done(Result<void> outcome) {
     if (!outcome) {
@@ -94,10 +85,11 @@ std::optional<Answer> ShellCommands::run_window(std::string_view command, Window
 
 std::optional<Answer> ShellCommands::run_opener(std::string_view command,
                                                 const nlohmann::json& args) {
+    const commands::ArgumentReader arguments(command, args);
     if (command == "open_url") {
-        const auto url = string_arg(args, "url");
+        const auto url = arguments.string("url");
         if (!url) {
-            return Answer(fail("invalid args `url` for command `open_url`: expected a string"));
+            return Answer(fail(url.error()));
         }
         // A program named by the page is never used: only the system's default handler.
         if (args.contains("with") && !args["with"].is_null()) {
@@ -109,10 +101,9 @@ std::optional<Answer> ShellCommands::run_opener(std::string_view command,
         return done(opener_.open_url(*url));
     }
     if (command == "reveal_item_in_dir") {
-        const auto path = string_arg(args, "path");
+        const auto path = arguments.string("path");
         if (!path) {
-            return Answer(
-                fail("invalid args `path` for command `reveal_item_in_dir`: expected a string"));
+            return Answer(fail(path.error()));
         }
         return done(opener_.reveal_in_folder(*path));
     }

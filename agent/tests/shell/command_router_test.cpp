@@ -164,6 +164,36 @@ TEST(CommandRouter, OpenerOpensOnlyAddressesInItsScopeWithTheDefaultHandler) {
     EXPECT_EQ(bridge.opener.revealed, std::vector<std::string>{"/tmp/a.pdf"});
 }
 
+TEST(CommandRouter, OpenerRefusesAMissingOrMistypedArgumentWithTheCommandsRefusalText) {
+    struct Case {
+        std::string command;
+        json args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"open_url", json::object(),
+         "invalid args `url` for command `open_url`: command open_url missing required key url"},
+        {"open_url",
+         {{"url", 5}},
+         "invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string"},
+        {"reveal_item_in_dir", json::array(),
+         "invalid args `path` for command `reveal_item_in_dir`: command reveal_item_in_dir "
+         "missing required key path"},
+        {"reveal_item_in_dir",
+         {{"path", nullptr}},
+         "invalid args `path` for command `reveal_item_in_dir`: invalid type: null, expected a "
+         "string"},
+    };
+    for (const auto& c : cases) {
+        Bridge bridge;
+        const auto answer = bridge.call("plugin:opener|" + c.command, c.args);
+        ASSERT_FALSE(answer.ok()) << c.command;
+        EXPECT_EQ(answer.error(), c.error);
+        EXPECT_TRUE(bridge.opener.opened.empty());
+        EXPECT_TRUE(bridge.opener.revealed.empty());
+    }
+}
+
 TEST(CommandRouter, MessagesGetAnEnvelopeWithTheValueOrTheErrorText) {
     Bridge bridge;
     const CallSite site{"main", true, bridge.control, bridge.window};

@@ -1,17 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <vector>
+
+#include "common/rgba_image.hpp"
 
 namespace tavrin::platform::win32 {
-
-// An image as the window shell takes it: width x height x 4 bytes, rows top to bottom, R G B A.
-struct RgbaImage {
-    std::vector<std::uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-};
 
 // The resource ID of the executable's icon group (the application's icon).
 inline constexpr int application_icon_group = 32512;

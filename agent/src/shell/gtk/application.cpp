@@ -78,8 +78,7 @@ class Shell {
         }
         if (parts_.setup_hook) {
             if (auto setup = parts_.setup_hook(application_); !setup) {
-                fail_fatally("Failed to setup app: error encountered during setup hook: " +
-                             setup.error());
+                fail_setup(setup.error());
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "commands/command_handler.hpp"
 #include "common/result.hpp"
 #include "shell/app_context.hpp"
+#include "shell/setup_error.hpp"
 
 namespace tavrin::shell {
 
@@ -20,7 +21,7 @@ class Application;
 class Shell;
 
 // Called once when the event loop is ready, after the window "main" exists (the tray's setup).
-using SetupHook = std::function<Result<void>(Application&)>;
+using SetupHook = std::function<Result<void, SetupError>(Application&)>;
 // The window operations of the window "main" (the tray's window behaviour).
 using WindowControlFactory = std::function<std::unique_ptr<WindowControl>(GtkWindow*)>;
 using HandlerFactory = std::function<std::unique_ptr<CommandHandler>(AppState&, AppControl&)>;

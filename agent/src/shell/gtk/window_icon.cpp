@@ -1,21 +1,16 @@
 #include "shell/gtk/window_icon.hpp"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "shell/gtk/gobject_ptr.hpp"
 
 namespace tavrin::shell {
 namespace {
 
 constexpr int embedded_sizes[] = {16, 32, 128, 256};
-
-struct ObjectUnref {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
 
 GObjectPtr<GdkPixbuf> decode_png(std::span<const std::uint8_t> bytes) {
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));

@@ -1,20 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "assets/raw_resource.hpp"
+#include "common/rgba_image.hpp"
 
 namespace tavrin::shell {
-
-// An RGBA image: width × height × 4 bytes, rows top to bottom.
-struct RgbaImage {
-    std::vector<std::uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-};
 
 // The system's large-icon size, with a value of 0 or less taken as 32.
 int icon_size_from_metric(int metric);

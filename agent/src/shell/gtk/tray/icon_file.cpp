@@ -6,12 +6,10 @@
 #include <memory>
 #include <utility>
 
+#include "shell/gtk/gobject_ptr.hpp"
+
 namespace tavrin {
 namespace {
-
-struct PixbufUnref {
-    void operator()(GdkPixbuf* p) const { g_object_unref(p); }
-};
 
 bool valid(const RgbaImage& image) {
     return image.width > 0 && image.height > 0 &&
@@ -34,7 +32,7 @@ Result<IconFile> IconFile::write(const RgbaImage& image) {
     std::string path = std::string(directory.get()) + "/tray-icon.png";
     IconFile file(directory.get(), path);  // from here on, cleaned up on every path
 
-    std::unique_ptr<GdkPixbuf, PixbufUnref> pixbuf(
+    shell::GObjectPtr<GdkPixbuf> pixbuf(
         gdk_pixbuf_new_from_data(image.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
                                  image.height, image.width * 4, nullptr, nullptr));
     GError* error = nullptr;

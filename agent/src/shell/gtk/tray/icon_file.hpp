@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/result.hpp"
-#include "shell/tray/rgba_image.hpp"
+#include "common/rgba_image.hpp"
 
 namespace tavrin {
 

@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-
 #include "shell/gtk/tray/tray.hpp"
 #include "shell/gtk/tray/tray_icon_parts.hpp"
 #include "shell/tray/tray_events.hpp"
@@ -22,16 +19,10 @@ GtkWidget* make_item(const char* id, const char* text, TrayIcon::Parts& parts) {
     return item;
 }
 
-[[noreturn]] void end_without_icon() {
-    std::fputs("thread 'main' failed at setup_tray: the application has no default window icon\n",
-               stderr);
-    std::fflush(stderr);
-    std::exit(101);
-}
-
 }  // namespace
 
-Result<TrayIcon> setup_tray(AppControl& app, const std::optional<RgbaImage>& default_window_icon) {
+Result<TrayIcon, shell::SetupError> setup_tray(
+    AppControl& app, const std::optional<RgbaImage>& default_window_icon) {
     auto parts = std::make_unique<TrayIcon::Parts>(app);
 
     GtkWidget* quit = make_item(kQuitMenuId, "Quit", *parts);
@@ -42,7 +33,8 @@ Result<TrayIcon> setup_tray(AppControl& app, const std::optional<RgbaImage>& def
     gtk_widget_show_all(parts->menu);
 
     if (!default_window_icon) {
-        end_without_icon();
+        return Failure{
+            shell::SetupError::fatal_failure("the application has no default window icon")};
     }
     auto icon_file = IconFile::write(*default_window_icon);
     if (!icon_file) {

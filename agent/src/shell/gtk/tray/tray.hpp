@@ -6,7 +6,7 @@
 //   tavrin::connect_window_events(*window_control);
 //   ... the event loop is ready, window "main" exists ...
 //   auto tray = tavrin::setup_tray(app, context.default_window_icon);
-//   if (!tray) -> "Failed to setup app: error encountered during setup hook: " + tray.error(), 101
+//   if (!tray) -> shell::fail_setup(tray.error()): a report on standard error, exit code 101
 //   keep *tray alive until exit (its destructor removes the icon).
 
 #include <gtk/gtk.h>
@@ -16,8 +16,9 @@
 
 #include "app_control/window_control.hpp"
 #include "common/result.hpp"
+#include "common/rgba_image.hpp"
 #include "shell/gtk/tray/tray_icon.hpp"
-#include "shell/tray/rgba_image.hpp"
+#include "shell/setup_error.hpp"
 
 namespace tavrin {
 
@@ -25,9 +26,9 @@ class GtkWindowControl;
 
 // Creates the tray icon with its menu (Show, Quit) for the rest of the run. Menu clicks go to
 // on_tray_menu_event with `app`, which must outlive the returned icon. Without a default window
-// icon the program cannot go on: this writes a message to standard error and ends the process
-// with exit code 101.
-Result<TrayIcon> setup_tray(AppControl& app, const std::optional<RgbaImage>& default_window_icon);
+// icon the program cannot go on: that is a fatal failure, not an error.
+Result<TrayIcon, shell::SetupError> setup_tray(AppControl& app,
+                                               const std::optional<RgbaImage>& default_window_icon);
 
 // The window operations of a GTK top-level window (show, hide, focus, is-minimised).
 std::unique_ptr<GtkWindowControl> make_window_control(GtkWindow* window);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/gtk/gobject_ptr.hpp"
+
 namespace tavrin {
 namespace {
 
@@ -18,10 +20,6 @@ struct VariantUnref {
 };
 using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
-struct ObjectUnref {
-    void operator()(gpointer o) const { g_object_unref(o); }
-};
-
 VariantPtr call(GDBusConnection* bus, const char* name, const char* path, const char* iface,
                 const char* method, GVariant* args) {
     return VariantPtr(g_dbus_connection_call_sync(bus, name, path, iface, method, args, nullptr,
@@ -32,8 +30,7 @@ VariantPtr call(GDBusConnection* bus, const char* name, const char* path, const 
 // nullopt: no watcher on the bus. Otherwise whether it reports a registered host (a watcher that
 // cannot say counts as having one: the indicator is then shown through it).
 std::optional<bool> watcher_has_host() {
-    std::unique_ptr<GDBusConnection, ObjectUnref> bus(
-        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    shell::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
-"""Helpers for the window tests: the window manager, window lookups and states through the X
-tools, and the tray menu through the StatusNotifier watcher and the item's exported menu."""
+"""Helpers for the Python window tests (the Node.js tests have x-desktop.mjs beside this): the
+window manager, window lookups, states and pictures through the X tools, and the tray menu through
+the StatusNotifier watcher and the item's exported menu."""
 import os
 import re
 import subprocess
@@ -62,12 +63,37 @@ def geometry(window):
     return (int(position.group(1)), int(position.group(2)), int(size.group(1)), int(size.group(2)))
 
 
-def find_window(pid, title):
-    def lookup():
-        ids = run("xdotool", "search", "--pid", str(pid), "--name", f"^{re.escape(title)}$").split()
-        shown = [int(w) for w in ids if int(w) in client_list()]
-        return shown[0] if shown else None
-    return wait_until(lookup, what=f"window {title!r}")
+def windows_of(pid, title):
+    """The managed windows of process `pid` titled exactly `title`, in id order."""
+    # --all: xdotool matches any one of the conditions otherwise.
+    ids = run("xdotool", "search", "--all", "--pid", str(pid), "--name",
+              f"^{re.escape(title)}$").split()
+    clients = client_list()
+    return sorted(int(w) for w in ids if int(w) in clients)
+
+
+def find_window(pid, title, timeout=30.0):
+    return wait_until(lambda: next(iter(windows_of(pid, title)), None), timeout=timeout,
+                      what=f"window {title!r}")
+
+
+def activate(window):
+    """Activates `window` and waits until it is the active one."""
+    run("xdotool", "windowactivate", "--sync", str(window))
+    wait_until(lambda: active_window() == window, timeout=10, what="window active")
+
+
+def screenshot(window, path):
+    subprocess.run(["import", "-window", str(window), path], check=True, timeout=20)
+    return path
+
+
+def looks_rendered(path):
+    """The web view paints a plain background until the page is rendered; a rendered page has
+    contrast."""
+    deviation = run("convert", path, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]",
+                    "info:")
+    return float(deviation or 0) > 0.02
 
 
 def is_shown(window):
