@@ -88,6 +88,34 @@ test("the page fits the fixed window and never scrolls", async () => {
   assert.match(box.font, /^Inter,/);
 });
 
+// A software-painted web view repaints whatever moves at every step, and everything drawn over it;
+// a filter there is redone each time (a 60 px blur under the panel's backdrop blur cost ~40 % of a
+// core). Soft shapes that move carry their softness in their paint instead.
+test("nothing that animates without end, nor anything inside it, is painted through a filter", async () => {
+  const { endless, filtered } = await portal.page.evaluate(() => {
+    const name = (el, pseudo = "") => `${el.tagName.toLowerCase()}.${[...el.classList].join(".")}${pseudo}`;
+    const endless = [...document.querySelectorAll("*")].filter((el) => {
+      const style = getComputedStyle(el);
+      return style.animationName !== "none" && style.animationIterationCount.includes("infinite");
+    });
+    const filtered = [];
+    for (const root of endless) {
+      for (const el of [root, ...root.querySelectorAll("*")]) {
+        for (const pseudo of ["", "::before", "::after"]) {
+          const style = getComputedStyle(el, pseudo || null);
+          for (const property of ["filter", "backdrop-filter"]) {
+            const value = style.getPropertyValue(property);
+            if (value && value !== "none") filtered.push(`${name(el, pseudo)} ${property}: ${value}`);
+          }
+        }
+      }
+    }
+    return { endless: endless.map((el) => name(el)), filtered };
+  });
+  assert.deepEqual(endless, ["div.bg-shape.shape-1", "div.bg-shape.shape-2", "span.status-dot"]);
+  assert.deepEqual(filtered, []);
+});
+
 test("toasts stack in raising order, show markup as text, and each leaves 3 s after its own start", async () => {
   const { page } = portal;
   const toasts = () =>
