@@ -57,6 +57,7 @@ class ScriptedHttp : public HttpClient {
         }
         return HttpResponse{accept_uploads ? 201L : 503L, ""};
     }
+    void wind_down() override {}
 };
 
 // Cycles through 50 applications, each showing one of 5 titles, idle one tick in ten.

@@ -52,11 +52,16 @@ function downloadInBrowser(fileName, bytes, fromDataUrl) {
   setTimeout(() => URL.revokeObjectURL(url), 2000);
 }
 
-// The agent cancels a browser download that it cannot place (a name it refuses, a folder that
-// cannot take the file) and then sends this event, since the click itself cannot fail.
+// The click itself cannot fail: the agent says how each browser download ended. It sends the
+// first event once the file is in place (its detail's fileName is the name the file got) and the
+// second for one it refused or could not place (a name it refuses, a folder that cannot take it).
+export const DOWNLOAD_FINISHED_EVENT = "tavrin-download-finished";
 export const DOWNLOAD_FAILED_EVENT = "tavrin-download-failed";
 
-export function reportFailedDownloads() {
+export function reportBrowserDownloads() {
+  window.addEventListener(DOWNLOAD_FINISHED_EVENT, (event) => {
+    showToast(`Document downloaded: ${event.detail.fileName}`, "success");
+  });
   window.addEventListener(DOWNLOAD_FAILED_EVENT, () => {
     console.error("Browser download fallback failed:", "the agent did not save the download");
     showToast("Failed to download document.", "error");
@@ -75,7 +80,6 @@ export async function downloadAgentDocument(doc) {
   }
   try {
     downloadInBrowser(fileName, bytes, fromDataUrl);
-    showToast(`Document downloaded: ${fileName}`, "success");
   } catch (err) {
     console.error("Browser download fallback failed:", err);
     showToast("Failed to download document.", "error");

@@ -6,7 +6,7 @@ import { showToast } from "./toast.js";
 import { handleTabClick } from "./tabs.js";
 import { handleHide, handleLogin, handleManualCheckout, handleSignOut, init, restoreSession } from "./session.js";
 import { fetchAndDisplayAlerts } from "./alerts.js";
-import { fetchAndDisplayDocuments, reportFailedDownloads } from "./documents.js";
+import { fetchAndDisplayDocuments, reportBrowserDownloads } from "./documents.js";
 import { attachRequestHandlers, fetchAndDisplayWorkLogs } from "./requests.js";
 import { clearAssignmentsHistory, fetchAndDisplayProjects } from "./tasks.js";
 
@@ -26,7 +26,7 @@ function whenSignedIn(loader) {
 }
 
 byId("manual-checkout-btn")?.addEventListener("click", handleManualCheckout);
-reportFailedDownloads();
+reportBrowserDownloads();
 
 document.addEventListener("DOMContentLoaded", () => {
   page.started = init().then(restoreSession);

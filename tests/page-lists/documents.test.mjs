@@ -219,13 +219,18 @@ describe("saving a document", () => {
       assert.equal((await downloaded).suggestedFilename(), document.file_name);
       assert.deepEqual((await lists.page.evaluate(() => window.__blobs)).at(-1), { type, size });
     }
-    assert.deepEqual((await lists.toasts()).at(-1), { message: "Document downloaded: notes.pdf", type: "success" });
     assert.equal(lists.agentCalls.length, 3);
+    // The click alone says nothing: the file may still be refused or lost on its way.
+    assert.deepEqual(await lists.toasts(), []);
   });
 
-  test("a browser download that the agent refuses is reported as a failure", async (t) => {
+  test("a browser download is reported as done only once the agent has put the file in place", async (t) => {
     const lists = await openLists(browser, { state: employee });
     t.after(() => lists.close());
+    await lists.page.evaluate(() =>
+      window.dispatchEvent(new CustomEvent("tavrin-download-finished", { detail: { fileName: "notes (1).pdf" } })),
+    );
+    assert.deepEqual(await lists.toasts(), [{ message: "Document downloaded: notes (1).pdf", type: "success" }]);
     await lists.page.evaluate(() => window.dispatchEvent(new Event("tavrin-download-failed")));
     assert.deepEqual((await lists.toasts()).at(-1), { message: "Failed to download document.", type: "error" });
   });

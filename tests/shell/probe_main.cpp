@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <webkit2/webkit2.h>
+
 #include "assets/asset_table.hpp"
 #include "commands/command_handler.hpp"
 #include "config/backend_settings.hpp"
@@ -88,13 +90,23 @@ int main(int argc, char** argv) {
                                                           ? tavrin::make_command_handler(state, app)
                                                           : nullptr);
             },
-        .setup_hook = [scenario](tavrin::shell::Application& app) -> tavrin::Result<void> {
+        .setup_hook = [scenario,
+                       parameter](tavrin::shell::Application& app) -> tavrin::Result<void> {
             if (scenario == "setup-fails") {
                 return tavrin::fail("no tray for the probe");
             }
             // The window exists before the setup hook runs.
-            return app.main_gtk_window() ? tavrin::Result<void>()
-                                         : tavrin::fail("window missing at setup");
+            GtkWindow* window = app.main_gtk_window();
+            if (!window) {
+                return tavrin::fail("window missing at setup");
+            }
+            if (scenario == "slow-download") {
+                // A download from the test's server, which holds it open until the program ends.
+                // The web context keeps the download alive until it ends.
+                g_object_unref(webkit_web_view_download_uri(
+                    WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))), parameter.c_str()));
+            }
+            return {};
         },
         .make_window_control = nullptr,
     };

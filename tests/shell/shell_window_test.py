@@ -8,6 +8,7 @@ import json
 import os
 import queue
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,15 +25,57 @@ def run_quiet(*args):
     return subprocess.run(args, capture_output=True, text=True, timeout=20)
 
 
+def fake_desktop(home):
+    """XDG folders under `home` in which the one default application, for every type a saved
+    document may have, is a recorder that notes each file it is given in `home`/opened: the
+    machine's own handlers (a terminal editor, say) are never started. The system's shared data
+    stays visible but for its applications (files are still typed by name, settings found)."""
+    data, config = os.path.join(home, 'data'), os.path.join(home, 'config')
+    system_data = os.path.join(home, 'system-data')
+    for folder in (os.path.join(data, 'applications'), config, system_data,
+                   os.path.join(home, 'system-config')):
+        os.makedirs(folder, exist_ok=True)
+    for name in os.listdir('/usr/share'):
+        shared = os.path.join(system_data, name)
+        if name != 'applications' and not os.path.lexists(shared):
+            os.symlink(os.path.join('/usr/share', name), shared)
+    recorder = os.path.join(home, 'recorder.sh')
+    with open(recorder, 'w') as f:
+        f.write('#!/bin/sh\nprintf \'%%s\\n\' "$@" >> \'%s\'\n' % os.path.join(home, 'opened'))
+    os.chmod(recorder, 0o755)
+    types = ['text/plain', 'text/csv', 'application/pdf', 'image/png', 'image/jpeg']
+    with open(os.path.join(data, 'applications', 'tavrin-test-opener.desktop'), 'w') as f:
+        f.write('[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%f\n'
+                'MimeType=%s;\nTerminal=false\n' % (recorder, ';'.join(types)))
+    with open(os.path.join(config, 'mimeapps.list'), 'w') as f:
+        f.write('[Default Applications]\n' + ''.join(
+            '%s=tavrin-test-opener.desktop\n' % kind for kind in types))
+    return {'XDG_DATA_HOME': data, 'XDG_CACHE_HOME': os.path.join(home, 'cache'),
+            'XDG_CONFIG_HOME': config, 'XDG_DATA_DIRS': system_data,
+            'XDG_CONFIG_DIRS': os.path.join(home, 'system-config')}
+
+
+def opened_files(home, count, timeout=30):
+    """The files the fake default application was given, once there are `count` of them."""
+    path = os.path.join(home, 'opened')
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path) as f:
+                lines = f.read().splitlines()
+            if len(lines) >= count:
+                return lines
+        time.sleep(0.2)
+    return []
+
+
 class Program:
     """One started program with its standard output read line by line."""
 
     def __init__(self, path, *args, data_home=None, env=None, stdout=subprocess.PIPE):
         self.home = data_home or tempfile.mkdtemp(prefix='tavrin-shell-test-')
         environment = dict(os.environ)
-        environment.update(XDG_DATA_HOME=os.path.join(self.home, 'data'),
-                           XDG_CACHE_HOME=os.path.join(self.home, 'cache'),
-                           XDG_CONFIG_HOME=os.path.join(self.home, 'config'))
+        environment.update(fake_desktop(self.home))
         environment.update(env or {})
         for key, value in list(environment.items()):
             if value is None:
@@ -350,6 +393,8 @@ class ProgramCommands(unittest.TestCase):
         with open(saved, 'rb') as f:
             self.assertEqual(f.read(), b'\x01')  # saving the same name again replaced it
         self.assertFalse(os.path.exists(os.path.join(home, 'config.json')))
+        # Each save opened the file, with the test's own default application.
+        self.assertEqual(opened_files(home, 2), [saved, saved])
 
 
 def tree(root):
@@ -369,18 +414,36 @@ def tree(root):
     return entries
 
 
+HINDI = '\u0935' * 88  # 268 bytes with ".pdf": longer than a file system takes
+FITS = 'a' * 251  # 255 bytes with ".pdf": fits until numbered
+
+# What each clicked name becomes in a folder where none of them is taken.
+SAVED_NAMES = {
+    'line\nfeed.pdf': 'linefeed.pdf', 'linked.pdf': 'linked.pdf', 'dangling.pdf': 'dangling.pdf',
+    'plain.pdf': 'plain.pdf', 'cr\r\nlf.pdf': 'crlf.pdf', 'fresh.pdf': 'fresh.pdf',
+    HINDI + '.pdf': '\u0935' * 83 + '.pdf', FITS + '.pdf': FITS + '.pdf', 'taken.pdf': 'taken.pdf',
+    'detached\nproperty.pdf': 'detachedproperty.pdf',
+    'detached\nattribute.pdf': 'detachedattribute.pdf',
+    'shadow\nproperty.pdf': 'shadowproperty.pdf', 'shadow\nmarkup.pdf': 'shadowmarkup.pdf',
+}
+
+
 class Downloads(unittest.TestCase):
     """The page's browser-download fallback, in the real window: the agent's folder and name
-    rules hold, links are never followed and nothing existing is replaced."""
+    rules hold, links are never followed, nothing existing is replaced, and the page hears how
+    each download ended."""
 
-    def run_downloads(self, home, env):
+    def run_downloads(self, home, env, failed):
         probe = Program(PROBE, 'downloads', data_home=home, env=env)
-        self.assertEqual(probe.report(), {'clicked': 7})
-        # The page's script goes on after the downloads (a line feed once froze it), and hears
-        # of the one the agent refused (NUL.txt).
-        self.assertEqual(probe.report(), {'stillRunning': True, 'failed': 1})
+        self.assertEqual(probe.report(), {'clicked': 14})
+        # The page's script goes on after the downloads (a line feed once froze it), hears of
+        # those that failed and of the name each other file got.
+        report = probe.report()
         code, err = probe.finish()
         self.assertEqual(code, 0, err)
+        self.assertEqual(report['stillRunning'], True)
+        self.assertEqual(report['failed'], failed)
+        return report['finished']
 
     def content(self, name):
         return ('file', ('content of ' + name).encode())
@@ -394,28 +457,30 @@ class Downloads(unittest.TestCase):
         os.makedirs(outside)
         with open(os.path.join(outside, 'target.pdf'), 'w') as f:
             f.write('outside')
-        with open(os.path.join(downloads, 'plain.pdf'), 'w') as f:
-            f.write('existing')
+        taken = ['taken.pdf'] + ['taken (%d).pdf' % n for n in range(1, 1000)]
+        for name in ['plain.pdf', FITS + '.pdf'] + taken:
+            with open(os.path.join(downloads, name), 'w') as f:
+                f.write('existing')
         os.symlink(os.path.join(outside, 'target.pdf'), os.path.join(downloads, 'linked.pdf'))
         os.symlink(os.path.join(outside, 'nowhere.pdf'), os.path.join(downloads, 'dangling.pdf'))
         outside_before = tree(outside)
         downloads_before = tree(downloads)
 
-        self.run_downloads(home, {'HOME': user_home, 'TMPDIR': os.path.join(home, 'tmp')})
+        # Refused: NUL.txt; lost, since every numbered name is taken: taken.pdf.
+        finished = self.run_downloads(home, {'HOME': user_home, 'TMPDIR': os.path.join(home, 'tmp')},
+                                      failed=2)
 
         self.assertEqual(tree(outside), outside_before)
         self.assertEqual([name for name in tree(user_home) if not name.startswith('Downloads')],
                          [])
         added = {name: entry for name, entry in tree(downloads).items()
                  if downloads_before.get(name) != entry}
-        self.assertEqual(added, {
-            'linked (1).pdf': self.content('linked.pdf'),
-            'dangling (1).pdf': self.content('dangling.pdf'),
-            'plain (1).pdf': self.content('plain.pdf'),
-            'linefeed.pdf': self.content('line\nfeed.pdf'),
-            'crlf.pdf': self.content('cr\r\nlf.pdf'),
-            'fresh.pdf': self.content('fresh.pdf'),
-        })
+        numbered = {'linked.pdf': 'linked (1).pdf', 'dangling.pdf': 'dangling (1).pdf',
+                    'plain.pdf': 'plain (1).pdf', FITS + '.pdf': 'a' * 247 + ' (1).pdf'}
+        expected = {numbered.get(page_name, saved): self.content(page_name)
+                    for page_name, saved in SAVED_NAMES.items() if page_name != 'taken.pdf'}
+        self.assertEqual(added, expected)
+        self.assertEqual(finished, sorted(expected))
         for name, entry in downloads_before.items():
             self.assertEqual(tree(downloads)[name], entry, name)
         self.assertFalse(os.path.exists(os.path.join(home, 'tmp')))
@@ -430,14 +495,70 @@ class Downloads(unittest.TestCase):
             f.write('existing')
         home_before = tree(user_home)
 
-        self.run_downloads(home, {'HOME': user_home, 'TMPDIR': temporary})
+        finished = self.run_downloads(home, {'HOME': user_home, 'TMPDIR': temporary}, failed=1)
 
         self.assertEqual(tree(user_home), home_before)
-        self.assertEqual(tree(temporary), {
-            name: self.content(page_name) for name, page_name in (
-                ('linked.pdf', 'linked.pdf'), ('dangling.pdf', 'dangling.pdf'),
-                ('plain.pdf', 'plain.pdf'), ('linefeed.pdf', 'line\nfeed.pdf'),
-                ('crlf.pdf', 'cr\r\nlf.pdf'), ('fresh.pdf', 'fresh.pdf'))})
+        expected = {saved: self.content(page_name) for page_name, saved in SAVED_NAMES.items()}
+        self.assertEqual(tree(temporary), expected)
+        self.assertEqual(finished, sorted(expected))
+
+
+class SlowDownload(unittest.TestCase):
+    """A download under way when the program is told to end: its partial file goes with it, and
+    a staging folder that an earlier run left behind is swept away at start."""
+
+    def test_an_exit_during_a_download_leaves_no_staging_folder(self):
+        release = threading.Event()
+
+        class Slow(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header('Content-Type', 'application/pdf')
+                self.send_header('Content-Length', str(10_000_000))
+                self.end_headers()
+                self.wfile.write(b'%' * 262144)
+                self.wfile.flush()
+                release.wait(120)  # held open: the download never finishes
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Slow)
+        server.daemon_threads = True
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        self.addCleanup(release.set)
+        url = 'http://127.0.0.1:%d/slow.pdf' % server.server_address[1]
+
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                home = tempfile.mkdtemp(prefix='tavrin-slow-download-')
+                downloads = os.path.join(home, 'home', 'Downloads')
+                stale = os.path.join(downloads, '.tavrin-download-stale')
+                os.makedirs(stale)
+                with open(os.path.join(stale, 'download'), 'w') as f:
+                    f.write('left by a killed run')
+
+                probe = Program(PROBE, 'slow-download', url, data_home=home,
+                                env={'HOME': os.path.join(home, 'home')})
+                staged = None
+                deadline = time.monotonic() + 60
+                while staged is None and time.monotonic() < deadline:
+                    for folder, _, files in os.walk(downloads):
+                        name = os.path.basename(folder)
+                        if name.startswith('.tavrin-download-') and name != os.path.basename(
+                                stale) and any(
+                                os.path.getsize(os.path.join(folder, f)) > 0 for f in files):
+                            staged = folder
+                    time.sleep(0.1)
+                self.assertIsNotNone(staged, 'the download never began')
+                self.assertFalse(os.path.exists(stale), 'the stale folder is swept at start')
+
+                probe.process.send_signal(number)
+                code, err = probe.finish()
+                self.assertEqual(code, 0, err)
+                self.assertEqual(os.listdir(downloads), [])
 
 
 def main():

@@ -205,8 +205,9 @@ class TerminationSignals(TrayHostDesktop):
     """Run for a program that ends on signals as on Quit (--ends-on-signals)."""
 
     def test_termination_signals_end_like_quit(self):
-        # SIGTERM is what a session logout sends; SIGINT what Ctrl+C in a terminal sends.
-        for number in (signal.SIGTERM, signal.SIGINT):
+        # SIGTERM is what a session logout sends; SIGINT what Ctrl+C in a terminal sends, SIGHUP
+        # what closing that terminal sends.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=number.name):
                 program, _, item = self.start_with_item()
                 icon_folder = os.path.dirname(str(self.host.item_property(item, "IconName")))

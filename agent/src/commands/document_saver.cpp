@@ -26,7 +26,10 @@ Result<std::string> save_and_open_document(platform::DocumentSystem& system,
     const auto directory =
         choose_save_directory(candidate, candidate_exists, system.temporary_directory());
 
-    const std::string name = sanitize_file_name(filename);
+    // A name the save folder's file system cannot take is shortened rather than refused: the
+    // page's names are valid on the desktop they come from.
+    const std::string name =
+        shorten_file_name(sanitize_file_name(filename), system.max_file_name_bytes());
     if (auto refusal = file_name_refusal(name)) {
         return Failure{"Failed to create file: " + *refusal};
     }

@@ -38,6 +38,18 @@ bool is_reserved_device_name(std::string_view name) {
            is_port_number(std::string_view(lower).substr(3));
 }
 
+// The longest start of `text` within `max_bytes` that does not split a UTF-8 character.
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) {
+        return text;
+    }
+    std::size_t end = max_bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
 }  // namespace
 
 std::string sanitize_file_name(std::string_view name) {
@@ -81,14 +93,24 @@ Result<std::string> download_file_name(std::string_view suggested) {
     return name;
 }
 
-std::string numbered_file_name(std::string_view name, int n) {
-    if (n == 0) {
-        return std::string(name);
-    }
+std::string numbered_file_name(std::string_view name, int n, std::size_t max_bytes) {
+    const std::string number = n == 0 ? "" : " (" + std::to_string(n) + ")";
     const auto dot = name.rfind('.');
     const auto split = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
-    return std::string(name.substr(0, split)) + " (" + std::to_string(n) + ")" +
-           std::string(name.substr(split));
+    std::string_view stem = name.substr(0, split);
+    std::string_view extension = name.substr(split);
+    if (extension.size() + number.size() >= max_bytes) {
+        stem = name;
+        extension = {};
+    }
+    const std::size_t room = max_bytes > number.size() + extension.size()
+                                 ? max_bytes - number.size() - extension.size()
+                                 : 0;
+    return std::string(utf8_prefix(stem, room)) + number + std::string(extension);
+}
+
+std::string shorten_file_name(std::string_view name, std::size_t max_bytes) {
+    return numbered_file_name(name, 0, max_bytes);
 }
 
 bool opens_with_default_application(std::string_view name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +24,13 @@ Result<std::string> download_file_name(std::string_view suggested);
 
 // The n-th alternative for a name that is taken: "report (1).pdf", "report (2).pdf", ...; the
 // name itself for n = 0. A name without an extension, or with only a leading dot, gets the
-// number at its end (".hidden (1)").
-std::string numbered_file_name(std::string_view name, int n);
+// number at its end (".hidden (1)"). A result over `max_bytes` loses the end of its stem, on a
+// UTF-8 character boundary, and keeps its number and extension; an extension that leaves no room
+// for the stem is cut with it.
+std::string numbered_file_name(std::string_view name, int n, std::size_t max_bytes = SIZE_MAX);
+
+// The name shortened to at most `max_bytes` as above (the name itself when it fits).
+std::string shorten_file_name(std::string_view name, std::size_t max_bytes);
 
 // Whether a saved file of this name is a document, image or text type that may be opened with
 // its default application. Anything else (programs, scripts, shortcuts, installers) is only saved.

@@ -34,6 +34,7 @@ class SteadyTickTimer : public TickTimer {
         std::unique_ptr<MonotonicClock> clock = std::make_unique<SteadyMonotonicClock>(),
         std::chrono::steady_clock::duration period = std::chrono::seconds(5));
     void wait_next_tick() override;
+    std::chrono::steady_clock::duration period() const { return period_; }
 
   private:
     std::unique_ptr<MonotonicClock> clock_;

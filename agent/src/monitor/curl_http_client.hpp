@@ -1,18 +1,28 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 #include "monitor/http_client.hpp"
 
 namespace tavrin::monitor {
 
-// Stall detection: no request has an overall time-out, but a connection that cannot be made
-// within `connect_timeout`, or a transfer slower than 1 byte/s for `low_speed_time`, fails as a
-// transport error instead of hanging the task forever.
+// How long requests may take. No request waits forever, yet a write whose body is on the wire
+// is not given up early: the backend may store it and answer late, and a write given up on is
+// sent again with the next flush.
 struct CurlLimits {
+    // A connection not made within this fails.
     std::chrono::seconds connect_timeout{30};
+    // A read slower than 1 byte/s for this long fails.
     std::chrono::seconds low_speed_time{60};
+    // A write not answered within this fails. Above the 60 s to 100 s after which the usual
+    // gateways give up themselves (with a 504), so their answer comes first.
+    std::chrono::seconds write_ceiling{300};
+    // Once `wind_down` is called, what all requests together still get.
+    std::chrono::seconds stop_allowance{60};
+    // Every answer the task reads is a small JSON array; a larger body fails.
+    std::size_t max_body_bytes = 4 * 1024 * 1024;
 };
 
 // libcurl with one easy handle (so connections are reused): redirects followed (at most 10),

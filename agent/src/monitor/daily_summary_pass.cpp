@@ -13,6 +13,11 @@ bool is_success(long status) {
     return status >= 200 && status <= 299;
 }
 
+// What a gateway answers when it cannot tell whether the backend applied the write.
+bool may_have_been_applied(long status) {
+    return status == 502 || status == 504;
+}
+
 // Writes `minutes` for one row name; true when they are recorded (or may have been).
 bool write_minutes(const BackendSettings& backend, const std::string& employee_id, HttpClient& http,
                    const std::string& app_name, const PendingSummary& entry, std::uint32_t minutes,
@@ -40,7 +45,7 @@ bool write_minutes(const BackendSettings& backend, const std::string& employee_i
             backend, concat({"[", serialize_daily_summary_new_row(row), "]"}));
     }
     auto written = http.send(write);
-    return !written || is_success(written->status);
+    return !written || is_success(written->status) || may_have_been_applied(written->status);
 }
 
 }  // namespace

@@ -31,9 +31,15 @@ class HttpClient {
   public:
     virtual ~HttpClient() = default;
     // A failure means no response at all (name resolution, connection, TLS, proxy, too many
-    // redirects, a stalled transfer, a body that could not be read); its text describes the
-    // kind of failure, the request URL and the cause.
+    // redirects, a stalled transfer, a body that could not be read or is too large, a request
+    // cut off by `wind_down`); its text describes the kind of failure, the request URL and the
+    // cause.
     virtual Result<HttpResponse> send(const HttpRequest& request) = 0;
+
+    // The task is stopping: from now on the request in flight and every later one together get
+    // one bounded remainder of time; what it cuts off fails as a transport failure. Safe to call
+    // from another thread while `send` runs; later calls keep the first remainder.
+    virtual void wind_down() = 0;
 };
 
 }  // namespace tavrin::monitor

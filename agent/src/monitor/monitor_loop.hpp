@@ -29,7 +29,7 @@ struct MonitorEnvironment {
 // The task body. The loop samples on every tick; the refresh and the uploads run beside it on
 // a worker of the task. Ends at a loop head that finds `monitoring` false or `stop_requested`
 // true (either may be checked only there), after at most the iteration in progress and the
-// network work it asked for.
+// network work it asked for, which together get the HTTP client's stop allowance.
 void monitor_loop(std::string employee_id, std::shared_ptr<const std::atomic<bool>> monitoring,
                   std::shared_ptr<const std::atomic<bool>> stop_requested, MonitorEnvironment env);
 

@@ -21,6 +21,9 @@ class DocumentSystem {
     virtual std::optional<std::filesystem::path> downloads_candidate() = 0;
     // The system's temporary directory.
     virtual std::filesystem::path temporary_directory() = 0;
+    // The longest file name, in bytes of UTF-8, that a saved document may have; a longer name is
+    // shortened. By default no limit is kept.
+    virtual std::size_t max_file_name_bytes() { return SIZE_MAX; }
     // Whether anything (file, folder, link) exists at `path`.
     virtual bool entry_exists(const std::filesystem::path& path) = 0;
     // Creates the file (or empties an existing one) and writes all bytes. The error is the full

@@ -19,6 +19,7 @@ class ForwardingDocuments : public DocumentSystem {
         return inner_->downloads_candidate();
     }
     std::filesystem::path temporary_directory() override { return inner_->temporary_directory(); }
+    std::size_t max_file_name_bytes() override { return inner_->max_file_name_bytes(); }
     bool entry_exists(const std::filesystem::path& path) override {
         return inner_->entry_exists(path);
     }

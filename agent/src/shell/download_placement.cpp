@@ -19,19 +19,22 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 
 }  // namespace
 
-std::filesystem::path download_save_directory() {
+DownloadFolder download_folder() {
     const auto documents = platform::make_document_system();
     const auto candidate = documents->downloads_candidate();
-    return commands::choose_save_directory(candidate,
-                                           candidate && documents->entry_exists(*candidate),
-                                           documents->temporary_directory());
+    return {
+        commands::choose_save_directory(candidate, candidate && documents->entry_exists(*candidate),
+                                        documents->temporary_directory()),
+        documents->max_file_name_bytes()};
 }
 
 Result<std::filesystem::path> move_in_under_a_free_name(const std::filesystem::path& staged,
                                                         const std::filesystem::path& directory,
-                                                        std::string_view name) {
+                                                        std::string_view name,
+                                                        std::size_t max_name_bytes) {
     for (int n = 0; n < name_attempts; ++n) {
-        const auto target = directory / path_from_utf8(commands::numbered_file_name(name, n));
+        const auto target =
+            directory / path_from_utf8(commands::numbered_file_name(name, n, max_name_bytes));
         auto moved = platform::move_without_replacing(staged, target);
         if (moved) {
             return target;

@@ -3,14 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
-#include <future>
 
 #include <gtest/gtest.h>
 
 #include "command_fakes.hpp"
 #include "commands/config_file.hpp"
+#include "support/pipe_release.hpp"
 
 namespace tavrin::commands {
 namespace {
@@ -123,6 +122,26 @@ TEST(ConfigFile, SavingReplacesLongerContent) {
     EXPECT_EQ(fixture.config_content(), R"({"employee_id":"e-1"})");
 }
 
+TEST(ConfigFile, AFileFarLargerThanTheRecordIsNotReadWhole) {
+    CommandFixture fixture;
+    std::ofstream(fixture.config_path, std::ios::binary)
+        << R"({"employee_id":"e-1"})" << std::string(1 << 20, ' ');
+    EXPECT_EQ(ConfigFile(fixture.config_path).saved_employee_id(), "");
+}
+
+TEST(ConfigFile, AnotherUsersFileInItsPlaceIsNeitherEmptiedNorWritten) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file of another user";
+    }
+    CommandFixture fixture;
+    std::ofstream(fixture.config_path, std::ios::binary) << R"({"employee_id":"theirs"})";
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::chown(fixture.config_path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(fixture.config_path.c_str(), 0666), 0);
+    fixture.invoke("start_monitoring_with_credentials", {{"employeeId", "e-1"}});
+    EXPECT_EQ(fixture.config_content(), R"({"employee_id":"theirs"})");
+}
+
 // Runs `step` where deleting from `folder` is refused although the file is the caller's own:
 // as root in a child process that became an ordinary user (root may delete anything), else in
 // a folder made read-only for the time of the step.
@@ -194,22 +213,10 @@ TEST(ConfigFile, APipeInItsPlaceIsNeitherWaitedOnNorWritten) {
     CommandFixture fixture;
     ASSERT_EQ(::mkfifo(fixture.config_path.c_str(), 0600), 0);
     const ConfigFile config(fixture.config_path);
-    // Without a reader or a writer at the other end, a blocking open would never return: release
-    // a hung call from here, so that the test fails instead of hanging.
-    const auto within_seconds = [&](auto step, int release_flags) {
-        auto done = std::async(std::launch::async, step);
-        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
-            return true;
-        }
-        const int other_end = ::open(fixture.config_path.c_str(), release_flags | O_NONBLOCK);
-        done.wait();
-        if (other_end >= 0) {
-            ::close(other_end);
-        }
-        return false;
-    };
-    EXPECT_TRUE(within_seconds([&] { config.save("e-1"); }, O_RDONLY));
-    EXPECT_TRUE(within_seconds([&] { EXPECT_EQ(config.saved_employee_id(), ""); }, O_WRONLY));
+    EXPECT_TRUE(tavrin::testing::returns_without_waiting_on(
+        fixture.config_path, [&] { config.save("e-1"); }, O_RDONLY));
+    EXPECT_TRUE(tavrin::testing::returns_without_waiting_on(
+        fixture.config_path, [&] { EXPECT_EQ(config.saved_employee_id(), ""); }, O_WRONLY));
 
     // With a reader waiting at the other end, nothing is written into the pipe either.
     const int reader = ::open(fixture.config_path.c_str(), O_RDONLY | O_NONBLOCK);

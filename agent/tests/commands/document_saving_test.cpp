@@ -94,6 +94,50 @@ TEST(FileNameRules, ATakenNameIsNumberedBeforeItsExtension) {
     }
 }
 
+// `count` Devanagari characters (of a Hindi "salary slip"), three bytes each in UTF-8.
+std::string hindi(std::size_t count) {
+    constexpr std::string_view letters = "\u0935\u0947\u0924\u0928\u092a\u0930\u094d\u091a\u0940";
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += letters.substr(i % 9 * 3, 3);
+    }
+    return text;
+}
+
+TEST(FileNameRules, ANameOverTheLimitLosesTheEndOfItsStemOnACharacterBoundary) {
+    struct Case {
+        std::string name;
+        int n;
+        std::size_t max_bytes;
+        std::string expected;
+    };
+    const std::string a251(251, 'a');
+    const std::vector<Case> cases = {
+        {"abcdefghijkl.pdf", 0, 10, "abcdef.pdf"},
+        {"abcdef.pdf", 0, 10, "abcdef.pdf"},
+        // A two-byte letter is never split: the stem keeps 4 of its 5 bytes of room.
+        {"ééééé.pdf", 0, 9, "éé.pdf"},
+        {"ééééé", 0, 9, "éééé"},
+        {"archive.tar.gz", 0, 10, "archive.gz"},
+        {".hidden-and-long", 0, 10, ".hidden-an"},
+        // An extension that leaves the stem no room goes with it.
+        {"a.verylongextension", 0, 10, "a.verylong"},
+        {"a.verylongextension", 1, 10, "a.very (1)"},
+        // A numbered name that would grow past the limit makes room for its number.
+        {a251 + ".pdf", 0, 255, a251 + ".pdf"},
+        {a251 + ".pdf", 1, 255, std::string(247, 'a') + " (1).pdf"},
+        {a251 + ".pdf", 12, 255, std::string(246, 'a') + " (12).pdf"},
+        // 92 characters, 268 bytes: the Hindi name keeps 83 of its 88 letters (249 bytes).
+        {hindi(88) + ".pdf", 0, 255, hindi(83) + ".pdf"},
+        {hindi(88) + ".pdf", 3, 255, hindi(82) + " (3).pdf"},
+    };
+    for (const auto& [name, n, max_bytes, expected] : cases) {
+        EXPECT_EQ(numbered_file_name(name, n, max_bytes), expected) << name << " " << n;
+        EXPECT_LE(expected.size(), max_bytes);
+    }
+    EXPECT_EQ(shorten_file_name("abcdefghijkl.pdf", 10), "abcdef.pdf");
+}
+
 TEST(FileNameRules, OnlyDocumentImageAndTextTypesAreOpened) {
     for (std::string_view name :
          {"a.pdf", "a.PDF", "notes.txt", "t.csv", "r.rtf",  "w.odt",  "s.ods",

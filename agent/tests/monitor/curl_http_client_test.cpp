@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "direct_http.hpp"
 #include "fakes.hpp"
 #include "loopback_server.hpp"
 #include "monitor/backend_requests.hpp"
 #include "monitor/curl_http_client.hpp"
+#include "monitor/daily_summary_pass.hpp"
+#include "monitor/status_lines.hpp"
 #include "task_fixture.hpp"
 
 namespace tavrin::monitor {
@@ -130,19 +133,30 @@ TEST_F(CurlHttpClientTest, RedirectsAreFollowedUpToTen) {
 }
 
 TEST_F(CurlHttpClientTest, DroppedRefusedAndStalledConnectionsAreTransportFailures) {
-    LoopbackServer server([](const CapturedRequest& r) {
-        Reply reply;
-        reply.kind = r.target == "/drop" ? Reply::Kind::Drop : Reply::Kind::Stall;
-        return reply;
-    });
-    auto client = make_curl_http_client({30s, 1s});
-    for (const std::string path : {"/drop", "/stall"}) {
-        const std::string url = server.base_url() + path;
-        auto response = client->send({HttpMethod::Post, url, {}, "[]"});
-        ASSERT_FALSE(response.ok()) << path;
-        EXPECT_TRUE(response.error().starts_with("error sending request (")) << response.error();
-        EXPECT_NE(response.error().find("for url (" + url + ")"), std::string::npos)
-            << response.error();
+    // Gives up on a stalled request well after the client should have.
+    LoopbackServer server(
+        [](const CapturedRequest& r) {
+            Reply reply;
+            reply.kind = r.target == "/drop" ? Reply::Kind::Drop : Reply::Kind::Stall;
+            return reply;
+        },
+        8s);
+    auto client = make_curl_http_client({.low_speed_time = 1s, .write_ceiling = 1s});
+    for (const HttpMethod method : {HttpMethod::Post, HttpMethod::Get}) {
+        for (const std::string path : {"/drop", "/stall"}) {
+            const std::string url = server.base_url() + path;
+            auto response = client->send({method, url, {}, "[]"});
+            ASSERT_FALSE(response.ok()) << path;
+            EXPECT_TRUE(response.error().starts_with("error sending request ("))
+                << response.error();
+            EXPECT_NE(response.error().find("for url (" + url + ")"), std::string::npos)
+                << response.error();
+            if (path == "/stall") {
+                EXPECT_TRUE(
+                    response.error().starts_with("error sending request (Timeout was reached)"))
+                    << response.error();
+            }
+        }
     }
 
     // A port with nobody listening: take one from a server that is gone.
@@ -183,8 +197,9 @@ TEST_F(CurlHttpClientTest, AWriteReachesTheWireOncePerAttempt) {
     EXPECT_EQ(methods, (std::vector<std::string>{"GET", "POST", "GET", "PATCH"}));
 }
 
-// Where a redirected write goes on: the method and whether the body goes along.
-TEST_F(CurlHttpClientTest, RedirectedWritesTakeTheMethodTheStatusCallsFor) {
+// A write goes on only where its redirect keeps the method and the body; a redirect that would
+// turn it into a GET is its final answer.
+TEST_F(CurlHttpClientTest, RedirectedWritesGoOnOnlyWithTheirOwnMethod) {
     LoopbackServer server([](const CapturedRequest& r) {
         if (r.target.starts_with("/moved/")) {
             Reply reply = answer(std::stoi(r.target.substr(7)));
@@ -197,31 +212,89 @@ TEST_F(CurlHttpClientTest, RedirectedWritesTakeTheMethodTheStatusCallsFor) {
     struct Case {
         HttpMethod method;
         int status;
-        const char* landed_method;
-        bool landed_with_body;
+        const char* landed_method;  // nullptr: not followed
     };
     const Case cases[] = {
-        {HttpMethod::Patch, 303, "GET", false},  {HttpMethod::Patch, 307, "PATCH", true},
-        {HttpMethod::Patch, 308, "PATCH", true}, {HttpMethod::Patch, 301, "PATCH", true},
-        {HttpMethod::Post, 303, "GET", false},   {HttpMethod::Post, 302, "GET", false},
-        {HttpMethod::Post, 307, "POST", true},   {HttpMethod::Post, 308, "POST", true},
+        {HttpMethod::Patch, 303, nullptr}, {HttpMethod::Patch, 307, "PATCH"},
+        {HttpMethod::Patch, 308, "PATCH"}, {HttpMethod::Patch, 301, "PATCH"},
+        {HttpMethod::Patch, 302, "PATCH"}, {HttpMethod::Post, 303, nullptr},
+        {HttpMethod::Post, 302, nullptr},  {HttpMethod::Post, 301, nullptr},
+        {HttpMethod::Post, 307, "POST"},   {HttpMethod::Post, 308, "POST"},
     };
     std::size_t seen = 0;
     for (const Case& c : cases) {
-        const std::string label = std::to_string(c.status) + " " + c.landed_method;
+        const std::string label =
+            std::to_string(c.status) + " " + (c.method == HttpMethod::Post ? "POST" : "PATCH");
         auto response = client->send({c.method,
                                       server.base_url() + "/moved/" + std::to_string(c.status),
                                       {{"Content-Type", "application/json"}},
                                       R"({"total_minutes":3})"});
         ASSERT_TRUE(response.ok()) << label << ": " << response.error();
-        EXPECT_EQ(response->status, 204) << label;
         const auto requests = server.requests();
+        if (c.landed_method == nullptr) {
+            EXPECT_EQ(response->status, c.status) << label;
+            EXPECT_EQ(requests.size(), seen + 1) << label;
+            seen = requests.size();
+            continue;
+        }
+        EXPECT_EQ(response->status, 204) << label;
         ASSERT_EQ(requests.size(), seen + 2) << label;
         const CapturedRequest& landed = requests.back();
         seen = requests.size();
         EXPECT_EQ(landed.target, "/landed") << label;
         EXPECT_EQ(landed.method, c.landed_method) << label;
-        EXPECT_EQ(landed.body, c.landed_with_body ? R"({"total_minutes":3})" : "") << label;
+        EXPECT_EQ(landed.body, R"({"total_minutes":3})") << label;
+    }
+}
+
+// A guest network's sign-in portal answers every write with a redirect to its page, which
+// answers 200. Nothing was stored: the batch stays with the status line, the summary minutes
+// stay in the carry, and once the portal is gone everything recorded is stored.
+TEST_F(CurlHttpClientTest, ACaptivePortalStoresNothingAndLosesNothing) {
+    for (const int redirect : {301, 302, 303}) {
+        std::atomic<bool> portal{true};
+        std::atomic<int> stored_seconds{0};
+        LoopbackServer server([&](const CapturedRequest& r) {
+            if (r.target == "/portal") {
+                return answer(200, "<html>Sign in to the guest network</html>", "OK");
+            }
+            if (r.method != "GET" && portal) {
+                Reply reply = answer(redirect, "", status_with_reason(redirect).substr(4));
+                reply.headers = {{"Location", "/portal"}};
+                return reply;
+            }
+            if (r.target == "/rest/v1/screentime_raw_logs") {
+                const auto at = r.body.find("\"duration_seconds\":");
+                stored_seconds += std::stoi(r.body.substr(at + 19));
+            }
+            return r.method == "GET" ? answer(200, "[]") : answer(201);
+        });
+        auto client = make_curl_http_client();
+        testing::FakeWallClock clock;
+        testing::RecordingSink sink;
+        ActivityLedger ledger;
+        BackendSync sync("e-1", {server.base_url(), "KEY"}, ledger, {*client, clock, sink});
+        const std::string label = std::to_string(redirect);
+        for (int i = 0; i < 6; ++i) {
+            ledger.record("a.exe", "A");
+        }
+        sync.flush();
+        EXPECT_EQ(
+            sink.lines(),
+            std::vector<std::string>{"Supabase screentime_raw_logs returned status " +
+                                     status_with_reason(redirect) + ". Retrying next tick..."})
+            << label;
+        EXPECT_EQ(ledger.unaccepted()["a.exe"].seconds, 30u) << label;
+
+        PendingSummaries carry;
+        const RawLogBatch minute{{{"e-1", "A", "t", 65}}, {{"A", "productive"}}};
+        run_daily_summary_pass({server.base_url(), "KEY"}, "e-1", *client, carry, minute, 0);
+        EXPECT_EQ(carry["A"].seconds, 65u) << label << ": the insert was not stored";
+
+        portal = false;
+        sync.flush();
+        EXPECT_EQ(stored_seconds, 30) << label;
+        EXPECT_TRUE(ledger.empty()) << label;
     }
 }
 
@@ -306,18 +379,20 @@ TEST_F(CurlHttpClientTest, AnyFinalStatusOutside2xxKeepsTheBatch) {
 // The real client inside the task: a stalled upload is reported and the batch goes out again.
 TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
     std::atomic<int> posts{0};
-    LoopbackServer server([&](const CapturedRequest& r) {
-        if (r.method == "GET") {
-            return answer(200, "[]");
-        }
-        if (posts++ == 0) {
-            Reply stall;
-            stall.kind = Reply::Kind::Stall;
-            return stall;
-        }
-        return answer(201);
-    });
-    auto client = make_curl_http_client({30s, 1s});
+    LoopbackServer server(
+        [&](const CapturedRequest& r) {
+            if (r.method == "GET") {
+                return answer(200, "[]");
+            }
+            if (posts++ == 0) {
+                Reply stall;
+                stall.kind = Reply::Kind::Stall;
+                return stall;
+            }
+            return answer(201);
+        },
+        8s);
+    auto client = make_curl_http_client({.write_ceiling = 1s});
     testing::FakeSampler sampler;
     sampler.current = ForegroundSample{"a.exe", "A"};
     testing::FakeIdle idle;
@@ -333,7 +408,9 @@ TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
     const auto lines = sink.lines();
     ASSERT_EQ(lines.size(), 1u);
     const std::string url = server.base_url() + "/rest/v1/screentime_raw_logs";
-    EXPECT_TRUE(lines[0].starts_with("Network error syncing screentime_raw_logs: error sending "))
+    EXPECT_TRUE(
+        lines[0].starts_with("Network error syncing screentime_raw_logs: error sending "
+                             "request (Timeout was reached)"))
         << lines[0];
     EXPECT_NE(lines[0].find("for url (" + url + ")"), std::string::npos) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(". Retrying next tick...")) << lines[0];
@@ -347,6 +424,42 @@ TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_NE(bodies[1].find("\"duration_seconds\":20"), std::string::npos) << bodies[1];
     EXPECT_TRUE(ledger.empty());
+}
+
+// A backend that stores a write and answers it late: the write is not given up at the stall
+// limit (the next flush would store the same seconds again) but waited for up to its ceiling.
+// (Its two bytes of body keep the transfer above 1 byte/s for the first two seconds.)
+TEST_F(CurlHttpClientTest, ALateAnswerToAWriteIsWaitedForUpToTheCeiling) {
+    LoopbackServer server([](const CapturedRequest&) {
+        std::this_thread::sleep_for(4s);
+        return answer(201);
+    });
+    auto client = make_curl_http_client({.low_speed_time = 1s, .write_ceiling = 30s});
+    auto response = client->send(raw_log_insert_request({server.base_url(), "KEY"}, "[]"));
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response->status, 201);
+    EXPECT_EQ(server.requests().size(), 1u) << "sent once";
+}
+
+// Every answer the task reads is a small JSON array; a body past the cap is a transport failure.
+TEST_F(CurlHttpClientTest, AnAnswerBodyPastTheCapIsATransportFailure) {
+    const std::size_t cap = CurlLimits{}.max_body_bytes;
+    LoopbackServer server([&](const CapturedRequest& r) {
+        return answer(200, std::string(r.target == "/over" ? cap + 1 : cap, ' '));
+    });
+    auto client = make_curl_http_client();
+    auto at_cap = client->send({HttpMethod::Get, server.base_url() + "/at", {}, {}});
+    ASSERT_TRUE(at_cap.ok()) << at_cap.error();
+    EXPECT_EQ(at_cap->body.size(), cap);
+    for (const HttpMethod method : {HttpMethod::Get, HttpMethod::Post}) {
+        const std::string url = server.base_url() + "/over";
+        auto over = client->send({method, url, {}, "[]"});
+        ASSERT_FALSE(over.ok());
+        EXPECT_EQ(over.error(),
+                  "error sending request (Failed writing received data to "
+                  "disk/application) for url (" +
+                      url + "): answer body larger than " + std::to_string(cap) + " bytes");
+    }
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "fakes.hpp"
 #include "monitor/backend_sync.hpp"
 #include "monitor/curl_http_client.hpp"
+#include "watchdog.hpp"
 
 extern char** environ;
 
@@ -193,19 +193,19 @@ TEST_F(CurlTransport, AConnectionThatIsNeverAcceptedTimesOut) {
     }
     std::this_thread::sleep_for(200ms);
 
-    auto client = make_curl_http_client({1s, 60s});
+    std::shared_ptr<HttpClient> client = make_curl_http_client({1s, 60s});
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/rest/v1/x";
-    auto attempt = std::async(std::launch::async, [&] {
+    // Without the time-out the attempt outlives the test; closing the listener then ends it.
+    auto response = testing::finishes_within(10s, [client, url] {
         return client->send({HttpMethod::Get, url, {}, {}});
     });
-    ASSERT_EQ(attempt.wait_for(30s), std::future_status::ready) << "no connect time-out";
-    auto response = attempt.get();
-    ASSERT_FALSE(response.ok());
+    ASSERT_TRUE(response.has_value()) << "no connect time-out";
+    ASSERT_FALSE(response->ok());
     EXPECT_TRUE(
-        response.error().starts_with("error sending request (Timeout was reached) for "
-                                     "url (" +
-                                     url + ")"))
-        << response.error();
+        response->error().starts_with("error sending request (Timeout was reached) for "
+                                      "url (" +
+                                      url + ")"))
+        << response->error();
 }
 
 }  // namespace

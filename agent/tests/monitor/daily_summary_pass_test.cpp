@@ -126,7 +126,7 @@ TEST_F(DailySummaryPass, ErrorStatusWithRowsIsStillUsedAsTheLookupAnswer) {
 }
 
 // Minutes go back to the carry when nothing can have been written, and stay out of it when
-// the write may have been applied.
+// the write may have been applied (no answer, or a gateway that could not tell).
 TEST_F(DailySummaryPass, FailedStepsReturnOrKeepMinutes) {
     struct Case {
         const char* name;
@@ -139,6 +139,12 @@ TEST_F(DailySummaryPass, FailedStepsReturnOrKeepMinutes) {
         {"lookup with fractional id", {HttpResponse{200, R"([{"id":1.5,"total_minutes":1}])"}}, 65},
         {"insert refused", {HttpResponse{200, "[]"}, HttpResponse{409, "{}"}}, 65},
         {"update refused", {HttpResponse{200, "[[1,2]]"}, HttpResponse{500, ""}}, 65},
+        {"update unavailable", {HttpResponse{200, "[[1,2]]"}, HttpResponse{503, ""}}, 65},
+        {"insert redirected", {HttpResponse{200, "[]"}, HttpResponse{302, ""}}, 65},
+        {"insert through a bad gateway", {HttpResponse{200, "[]"}, HttpResponse{502, ""}}, 5},
+        {"update through a gateway that timed out",
+         {HttpResponse{200, "[[1,2]]"}, HttpResponse{504, ""}},
+         5},
         {"insert transport failure", {HttpResponse{200, "[]"}, fail("reset")}, 5},
         {"update transport failure", {HttpResponse{200, "[[1,2]]"}, fail("reset")}, 5},
         {"insert accepted", {HttpResponse{200, "[]"}, HttpResponse{201, ""}}, 5},

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ class FakeHttp : public HttpClient {
         }
         return HttpResponse{201, ""};
     }
+
+    // Every request here answers at once, so there is nothing to cut off.
+    void wind_down() override { wound_down = true; }
+    bool wound_down = false;
 
     std::vector<HttpRequest> with_url_containing(const std::string& part) const {
         std::vector<HttpRequest> found;
@@ -83,13 +88,18 @@ class RecordingSink : public StatusSink {
     std::vector<std::string> lines_;
 };
 
-// Runs `on_wait` (if any) at each wait, then returns at once.
+// Runs `on_wait` (if any) at each wait, then returns at once. A loop that never stops fails
+// instead of spinning: the wait after `max_waits` throws.
 class FakeTimer : public TickTimer {
   public:
     std::function<void(int)> on_wait;
     // Outlives the timer, so a test can read it after the loop that owned the timer ended.
     std::shared_ptr<int> waits = std::make_shared<int>(0);
+    int max_waits = 10'000;
     void wait_next_tick() override {
+        if (*waits >= max_waits) {
+            throw std::runtime_error("the loop ran past its last tick");
+        }
         ++*waits;
         if (on_wait) {
             on_wait(*waits);

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <strings.h>
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace tavrin::monitor::testing {
 
-LoopbackServer::LoopbackServer(std::function<Reply(const CapturedRequest&)> handler)
-    : handler_(std::move(handler)) {
+LoopbackServer::LoopbackServer(std::function<Reply(const CapturedRequest&)> handler,
+                               std::chrono::milliseconds give_up_after)
+    : handler_(std::move(handler)), give_up_after_(give_up_after) {
     if (pipe(stop_pipe_) != 0) {
         throw std::runtime_error("pipe");
     }
@@ -52,11 +55,40 @@ std::vector<CapturedRequest> LoopbackServer::requests() const {
     return requests_;
 }
 
-bool LoopbackServer::wait_readable(int fd) {
+bool LoopbackServer::wait_readable(int fd, int timeout_ms) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-    while (poll(fds, 2, -1) < 0) {
+    int ready;
+    while ((ready = poll(fds, 2, timeout_ms)) < 0) {
     }
-    return (fds[1].revents & POLLIN) == 0;
+    return ready > 0 && (fds[1].revents & POLLIN) == 0;
+}
+
+int LoopbackServer::ms_left(std::chrono::steady_clock::time_point until) const {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+}
+
+void LoopbackServer::stall(int fd) {
+    const auto give_up_at = std::chrono::steady_clock::now() + give_up_after_;
+    char chunk[4096];
+    while (wait_readable(fd, ms_left(give_up_at)) && read(fd, chunk, sizeof chunk) > 0) {
+    }
+}
+
+void LoopbackServer::trickle(int fd, const std::string& response) {
+    const auto give_up_at = std::chrono::steady_clock::now() + give_up_after_;
+    for (char byte : response) {
+        if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
+            return;
+        }
+        // A third of a second, unless the server stops or gives up first.
+        const int pause = std::min(333, ms_left(give_up_at));
+        pollfd stop = {stop_pipe_[0], POLLIN, 0};
+        if (pause == 0 || poll(&stop, 1, pause) != 0) {
+            return;
+        }
+    }
 }
 
 void LoopbackServer::accept_loop() {
@@ -135,8 +167,7 @@ void LoopbackServer::serve(int fd) {
             return;
         }
         if (reply.kind == Reply::Kind::Stall) {
-            while (wait_readable(fd) && read(fd, chunk, sizeof chunk) > 0) {
-            }
+            stall(fd);
             return;
         }
         std::string response =
@@ -146,6 +177,10 @@ void LoopbackServer::serve(int fd) {
         }
         response +=
             "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+        if (reply.kind == Reply::Kind::Trickle) {
+            trickle(fd, response);
+            return;
+        }
         std::size_t sent = 0;
         while (sent < response.size()) {
             const ssize_t n =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -19,7 +20,8 @@ struct CapturedRequest {
 };
 
 struct Reply {
-    enum class Kind { Answer, Stall, Drop };
+    // Stall: read on, never answer. Trickle: send the answer at 3 bytes/s.
+    enum class Kind { Answer, Stall, Drop, Trickle };
     Kind kind = Kind::Answer;
     int status = 200;
     std::string reason = "OK";
@@ -28,10 +30,13 @@ struct Reply {
 };
 
 // A tiny HTTP/1.1 server on 127.0.0.1 that records requests byte for byte and answers what
-// the test's handler says: any status, a stalled connection, or a dropped one.
+// the test's handler says: any status, a stalled connection, a trickled answer, or a dropped
+// connection. A stall or a trickle gives up after `give_up_after` and closes the connection, so
+// a client without limits fails (differently) instead of hanging its test.
 class LoopbackServer {
   public:
-    explicit LoopbackServer(std::function<Reply(const CapturedRequest&)> handler);
+    explicit LoopbackServer(std::function<Reply(const CapturedRequest&)> handler,
+                            std::chrono::milliseconds give_up_after = std::chrono::seconds(10));
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -43,9 +48,14 @@ class LoopbackServer {
   private:
     void accept_loop();
     void serve(int fd);
-    bool wait_readable(int fd);
+    // False when the server stops or `timeout_ms` (-1: none) passes first.
+    bool wait_readable(int fd, int timeout_ms = -1);
+    void stall(int fd);
+    void trickle(int fd, const std::string& response);
+    int ms_left(std::chrono::steady_clock::time_point until) const;
 
     std::function<Reply(const CapturedRequest&)> handler_;
+    std::chrono::milliseconds give_up_after_;
     int listen_fd_ = -1;
     int stop_pipe_[2] = {-1, -1};
     int port_ = 0;

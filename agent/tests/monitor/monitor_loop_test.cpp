@@ -10,6 +10,7 @@
 #include "fakes.hpp"
 #include "monitor/monitor_loop.hpp"
 #include "monitor/task_thread.hpp"
+#include "watchdog.hpp"
 
 namespace tavrin::monitor {
 namespace {
@@ -51,6 +52,7 @@ struct Harness {
                                           Result<HttpResponse> send(const HttpRequest& r) override {
                                               return target->send(r);
                                           }
+                                          void wind_down() override { target->wind_down(); }
                                       };
                                       auto forward = std::make_unique<Forward>();
                                       forward->target = http;
@@ -105,8 +107,10 @@ TEST(MonitorLoop, StopDuringTheWaitFinishesThatTick) {
                 (use_token ? *stop : *monitoring) = use_token;
             }
         };
+        h.timer->max_waits = 10;  // a loop that misses the stop fails instead of spinning
         monitor_loop("e-1", monitoring, stop, std::move(env));
         EXPECT_EQ(*h.waits, 2);
+        EXPECT_TRUE(h.http->wound_down) << "the last tick's requests get the stop's remainder";
         EXPECT_EQ(h.http->with_url_containing("screentime_raw_logs").size(), 1u)
             << "the second tick's upload still happens";
         EXPECT_EQ(h.sink->lines(), std::vector<std::string>{"Monitoring stopped cleanly."});
@@ -283,11 +287,12 @@ TEST(MonitorLoop, OldTaskEndsByItsOwnTokenWhileTheNewOneRuns) {
     struct Task {
         Flag stop = flag(false);
         std::shared_ptr<std::atomic<int>> ticks = std::make_shared<std::atomic<int>>(0);
-        std::promise<void> ended;
+        // Shared with the task's thread, which may outlive a failed test.
+        std::shared_ptr<std::promise<void>> ended = std::make_shared<std::promise<void>>();
     };
     Task first, second;
     auto launch = [&](Task& task) {
-        auto future = task.ended.get_future();
+        auto future = task.ended->get_future();
         auto timer = std::make_unique<FakeTimer>();
         auto ticks = task.ticks;
         timer->on_wait = [ticks](int) {
@@ -303,28 +308,25 @@ TEST(MonitorLoop, OldTaskEndsByItsOwnTokenWhileTheNewOneRuns) {
                                std::make_unique<FakeIdle>(),
                                std::make_unique<FakeWallClock>(),
                                sink};
-        run_detached(
-            [&task, monitoring, env = std::make_shared<MonitorEnvironment>(std::move(env))] {
-                monitor_loop("e-1", monitoring, task.stop, std::move(*env));
-                task.ended.set_value();
-            });
+        run_detached([stop = task.stop, ended = task.ended, monitoring,
+                      env = std::make_shared<MonitorEnvironment>(std::move(env))] {
+            monitor_loop("e-1", monitoring, stop, std::move(*env));
+            ended->set_value();
+        });
         return future;
     };
     auto first_ended = launch(first);
-    while (first.ticks->load() < 3) {
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(testing::eventually(10s, [&] { return first.ticks->load() >= 3; }));
     // Pause then start again before the first task reaches its loop head.
     first.stop->store(true);
     auto second_ended = launch(second);
-    ASSERT_EQ(first_ended.wait_for(60s), std::future_status::ready);
+    ASSERT_EQ(first_ended.wait_for(20s), std::future_status::ready);
     const int second_ticks_when_first_ended = second.ticks->load();
-    while (second.ticks->load() < second_ticks_when_first_ended + 3) {
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(testing::eventually(
+        10s, [&] { return second.ticks->load() >= second_ticks_when_first_ended + 3; }));
     EXPECT_EQ(second_ended.wait_for(0s), std::future_status::timeout) << "the new task runs on";
     monitoring->store(false);
-    ASSERT_EQ(second_ended.wait_for(60s), std::future_status::ready);
+    ASSERT_EQ(second_ended.wait_for(20s), std::future_status::ready);
     EXPECT_EQ(sink->lines(), (std::vector<std::string>{"Monitoring stopped cleanly.",
                                                        "Monitoring stopped cleanly."}));
 }

@@ -83,6 +83,16 @@ TEST(ActivityLedger, TicksDuringAnUploadAreNeitherLostNorSentTwice) {
     }
 }
 
+// The window title a row carries is its entry's first: after a refusal, the refused batch's.
+TEST(ActivityLedger, ARefusedBatchComesBackInFrontOfTheTicksSinceItWasTaken) {
+    ActivityLedger ledger;
+    ledger.record("a.exe", "First");
+    ledger.begin_upload();
+    ledger.record("a.exe", "Second");
+    ledger.end_upload(false);
+    EXPECT_EQ(ledger.begin_upload().at("a.exe").titles.front(), "First");
+}
+
 TEST(SampleTick, IdleMarkForegroundOrNothing) {
     ActivityMap activity;
     FakeIdle idle;

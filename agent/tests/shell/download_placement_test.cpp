@@ -1,19 +1,24 @@
 #include "shell/download_placement.hpp"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "platform/linux/download_files.hpp"
+#include "shell/staging_folders.hpp"
 
 namespace tavrin::shell {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t name_limit = 255;
 
 std::string content_of(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,29 +43,51 @@ class DownloadPlacement : public ::testing::Test {
 
     // A finished download in a staging folder of the save folder, as the engine leaves it.
     fs::path staged(const std::string& content) {
-        auto staging = platform::make_staging_folder(folder());
+        staging_.reset();
+        auto staging = platform::StagingFolder::make(folder());
         EXPECT_TRUE(staging.ok());
-        staging_ = *staging;
-        std::ofstream(staging_ / "download", std::ios::binary) << content;
-        return staging_ / "download";
+        staging_.emplace(std::move(staging).value());
+        std::ofstream(staging_->path() / "download", std::ios::binary) << content;
+        return staging_->path() / "download";
+    }
+
+    Result<fs::path> place(const std::string& name, const std::string& content) {
+        return move_in_under_a_free_name(staged(content), folder(), name, name_limit);
+    }
+
+    // The names of the staging folders in the save folder.
+    std::vector<std::string> staging_folders() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder())) {
+            const auto name = entry.path().filename().string();
+            if (name.starts_with(".tavrin-download-")) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path root_;
-    fs::path staging_;
+    std::optional<platform::StagingFolder> staging_;
 };
 
-TEST_F(DownloadPlacement, StagingFolderIsPrivateAndInsideTheSaveFolder) {
-    auto staging = platform::make_staging_folder(folder());
-    ASSERT_TRUE(staging.ok());
-    EXPECT_EQ(staging->parent_path(), folder());
-    EXPECT_EQ(fs::status(*staging).permissions() & fs::perms::all, fs::perms::owner_all);
-    platform::remove_staging_folder(*staging);
-    EXPECT_FALSE(fs::exists(*staging));
-    EXPECT_FALSE(platform::make_staging_folder(root_ / "missing").ok());
+TEST_F(DownloadPlacement, StagingFolderIsPrivateInsideTheSaveFolderAndGoesWithItsOwner) {
+    fs::path path;
+    {
+        auto staging = platform::StagingFolder::make(folder());
+        ASSERT_TRUE(staging.ok());
+        path = staging->path();
+        EXPECT_EQ(path.parent_path(), folder());
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_all);
+        std::ofstream(path / "download") << "partial";
+    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(platform::StagingFolder::make(root_ / "missing").ok());
 }
 
 TEST_F(DownloadPlacement, AFreeNameIsTakenAsItIsAndTheFileBecomesPrivate) {
-    auto placed = move_in_under_a_free_name(staged("fresh"), folder(), "fresh.pdf");
+    auto placed = place("fresh.pdf", "fresh");
     ASSERT_TRUE(placed.ok()) << placed.error();
     EXPECT_EQ(*placed, folder() / "fresh.pdf");
     EXPECT_EQ(content_of(*placed), "fresh");
@@ -83,11 +110,10 @@ TEST_F(DownloadPlacement, NothingThereIsReplacedOrFollowed) {
         {"folder.pdf", "folder (1).pdf"},
     };
     for (const auto& [name, expected] : cases) {
-        auto placed = move_in_under_a_free_name(staged(name), folder(), name);
+        auto placed = place(name, name);
         ASSERT_TRUE(placed.ok()) << placed.error();
         EXPECT_EQ(*placed, folder() / expected);
         EXPECT_EQ(content_of(*placed), name);
-        platform::remove_staging_folder(staging_);
     }
     EXPECT_EQ(content_of(folder() / "plain.pdf"), "existing");
     EXPECT_EQ(content_of(folder() / "plain (1).pdf"), "existing too");
@@ -95,6 +121,86 @@ TEST_F(DownloadPlacement, NothingThereIsReplacedOrFollowed) {
     EXPECT_TRUE(fs::is_symlink(folder() / "linked.pdf"));
     EXPECT_TRUE(fs::is_symlink(folder() / "dangling.pdf"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(outside() / "nowhere.pdf")));
+}
+
+TEST_F(DownloadPlacement, ALongNameAndItsNumberedNamesAreShortenedToFit) {
+    // 268 bytes of UTF-8 (a 92-character Hindi name), and a name that fits until numbered.
+    std::string hindi;
+    for (int i = 0; i < 88; ++i) {
+        hindi += "\u0935";
+    }
+    const std::string fits = std::string(251, 'a') + ".pdf";
+    std::ofstream(folder() / fits) << "existing";
+
+    auto placed = place(hindi + ".pdf", "hindi");
+    ASSERT_TRUE(placed.ok()) << placed.error();
+    EXPECT_EQ(placed->filename().string(), hindi.substr(0, 249) + ".pdf");
+    EXPECT_EQ(content_of(*placed), "hindi");
+
+    placed = place(fits, "numbered");
+    ASSERT_TRUE(placed.ok()) << placed.error();
+    EXPECT_EQ(placed->filename().string(), std::string(247, 'a') + " (1).pdf");
+    EXPECT_EQ(content_of(*placed), "numbered");
+    EXPECT_EQ(content_of(folder() / fits), "existing");
+}
+
+TEST_F(DownloadPlacement, WhenEveryNumberedNameIsTakenTheDownloadFails) {
+    std::ofstream(folder() / "taken.pdf") << "existing";
+    for (int n = 1; n < 1000; ++n) {
+        std::ofstream(folder() / ("taken (" + std::to_string(n) + ").pdf")) << "existing";
+    }
+    auto placed = place("taken.pdf", "lost?");
+    ASSERT_FALSE(placed.ok());
+    EXPECT_EQ(placed.error(), "File exists (os error 17)");
+}
+
+TEST_F(DownloadPlacement, LiveStagingFoldersAreRemovedTogetherAtExit) {
+    StagingFolders live;
+    auto first = live.open(folder());
+    auto second = live.open(folder());
+    ASSERT_TRUE(first.ok() && second.ok());
+    std::ofstream(*first / "download") << "partial";
+    EXPECT_EQ(staging_folders().size(), 2U);
+    live.close(*first);
+    EXPECT_FALSE(fs::exists(*first));
+    EXPECT_TRUE(fs::exists(*second));
+    live.close(*first);  // a second close does nothing
+    live.close_all();
+    EXPECT_EQ(staging_folders(), std::vector<std::string>{});
+}
+
+TEST_F(DownloadPlacement, TheSweepRemovesOnlyOurOwnStaleStagingFolders) {
+    // Left by an ended run: a folder with a partial file, and an empty one.
+    fs::create_directory(folder() / ".tavrin-download-stale1");
+    std::ofstream(folder() / ".tavrin-download-stale1" / "download") << "partial";
+    fs::create_directory(folder() / ".tavrin-download-stale2");
+    // Held by a running instance (its own lock, as another process would hold it).
+    auto live = platform::StagingFolder::make(folder());
+    ASSERT_TRUE(live.ok());
+    // Not ours: a link to a folder elsewhere, a plain file, other names.
+    fs::create_directory(outside() / "kept");
+    std::ofstream(outside() / "kept" / "file") << "outside";
+    fs::create_directory_symlink(outside() / "kept", folder() / ".tavrin-download-link");
+    std::ofstream(folder() / ".tavrin-download-file") << "a file";
+    fs::create_directory(folder() / "tavrin-download-x");
+    fs::create_directory(folder() / ".tavrin-other");
+    std::vector<std::string> expected = {".tavrin-download-file", ".tavrin-download-link",
+                                         live->path().filename().string()};
+    // Another user's, when a file of another owner can be made.
+    if (::geteuid() == 0) {
+        fs::create_directory(folder() / ".tavrin-download-theirs");
+        ASSERT_EQ(::chown((folder() / ".tavrin-download-theirs").c_str(), 65534, 65534), 0);
+        expected.push_back(".tavrin-download-theirs");
+    }
+    std::sort(expected.begin(), expected.end());
+
+    platform::sweep_stale_staging_folders(folder());
+
+    EXPECT_EQ(staging_folders(), expected);
+    EXPECT_EQ(content_of(outside() / "kept" / "file"), "outside");
+    EXPECT_TRUE(fs::exists(folder() / "tavrin-download-x"));
+    EXPECT_TRUE(fs::exists(folder() / ".tavrin-other"));
+    platform::sweep_stale_staging_folders(root_ / "missing");  // nothing to do, no failure
 }
 
 }  // namespace

@@ -73,27 +73,63 @@ async function checks() {
 
 // The page's fallback for a document the agent could not save: a link to a blob with a
 // download name, clicked. Names that are links, taken, refused or hold line breaks (which once
-// froze the page's script for good, at the second such download).
+// froze the page's script for good, at the second such download), that are longer than a file
+// system takes (88 Devanagari letters: 268 bytes) or grow past it when numbered, and one whose
+// numbered names may all be taken.
 const downloadNames = ['line\nfeed.pdf', 'linked.pdf', 'dangling.pdf', 'plain.pdf', 'NUL.txt',
-  'cr\r\nlf.pdf', 'fresh.pdf'];
+  'cr\r\nlf.pdf', 'fresh.pdf', `${'\u0935'.repeat(88)}.pdf`, `${'a'.repeat(251)}.pdf`, 'taken.pdf'];
+
+// Links outside the document, whose names a line feed once broke for good in the web engine.
+const unusualLinks = {
+  'detached\nproperty.pdf': (link, name) => { link.download = name; return link; },
+  'detached\nattribute.pdf': (link, name) => { link.setAttribute('download', name); return link; },
+  'shadow\nproperty.pdf': (link, name) => {
+    const host = document.createElement('div');
+    document.body.appendChild(host);
+    host.attachShadow({ mode: 'open' }).appendChild(link);
+    link.download = name;
+    return link;
+  },
+  'shadow\nmarkup.pdf': (link, name) => {
+    const host = document.createElement('div');
+    document.body.appendChild(host);
+    const root = host.attachShadow({ mode: 'open' });
+    root.innerHTML = `<a download="${name.replace('\n', '&#10;')}"><span>save</span></a>`;
+    root.firstChild.href = link.href;
+    return root.firstChild.firstChild;  // a click on the text inside the link
+  },
+};
+
+const blobLink = (name) => {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([`content of ${name}`], { type: 'application/pdf' }));
+  return link;
+};
 
 async function downloads() {
   let failed = 0;
+  const finished = [];
   window.addEventListener('tavrin-download-failed', () => { failed += 1; });
+  window.addEventListener('tavrin-download-finished', (event) => { finished.push(event.detail.fileName); });
   for (const name of downloadNames) {
-    const url = URL.createObjectURL(new Blob([`content of ${name}`], { type: 'application/pdf' }));
-    const link = document.createElement('a');
-    link.href = url;
+    const link = blobLink(name);
     link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
     await new Promise((resolve) => setTimeout(resolve, 400));
   }
-  // The page's script still runs after every download.
-  await invoke('report', { clicked: downloadNames.length });
-  await new Promise((resolve) => setTimeout(resolve, 4000));
-  await invoke('report', { stillRunning: true, failed });
+  for (const [name, make] of Object.entries(unusualLinks)) {
+    make(blobLink(name), name).click();
+    await new Promise((resolve) => setTimeout(resolve, 400));
+  }
+  // The page's script still runs after every download, and hears how each one ended.
+  const total = downloadNames.length + Object.keys(unusualLinks).length;
+  await invoke('report', { clicked: total });
+  for (let waited = 0; finished.length + failed < total && waited < 60000; waited += 200) {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  await invoke('report', { stillRunning: true, failed, finished: finished.sort() });
   await invoke('exit_app');
 }
 
@@ -217,7 +253,7 @@ async function main() {
     await programCommands();
   } else if (scenario === 'downloads') {
     await downloads();
-  } else if (scenario === 'stay') {
+  } else if (scenario === 'stay' || scenario === 'slow-download') {
     await invoke('report', { ready: true });
   }
 }

@@ -1,7 +1,7 @@
 # Foreground window and idle time from the X server (XCB: errors come back per request, so a
 # window that vanishes mid-sample cannot trip a process-wide X error handler).
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(TAVRIN_XCB REQUIRED IMPORTED_TARGET xcb xcb-screensaver)
+pkg_check_modules(TAVRIN_XCB REQUIRED IMPORTED_TARGET xcb xcb-screensaver xcb-res)
 # libX11 only for its text converters (legacy window names in compound text).
 pkg_check_modules(TAVRIN_X11 REQUIRED IMPORTED_TARGET x11)
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -22,12 +23,12 @@ std::optional<std::string> environment_variable(const char* name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-std::optional<std::string> file_content(const std::filesystem::path& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        return std::nullopt;
-    }
-    return read_all(fd.get());
+// The user-dirs file is a few hundred bytes. It may be a link (dotfile managers make them),
+// but a pipe, a device or a huge file there must not stall the window.
+constexpr std::size_t max_user_dirs_bytes = 64 * 1024;
+
+std::optional<std::string> user_dirs_content(const std::filesystem::path& path) {
+    return read_regular_file(path, LinkRule::follow, max_user_dirs_bytes);
 }
 
 // The desktop's Downloads folder (XDG user dirs), files and default applications (GIO).
@@ -35,6 +36,7 @@ class DesktopDocuments final : public DocumentSystem {
   public:
     std::optional<std::filesystem::path> downloads_candidate() override;
     std::filesystem::path temporary_directory() override;
+    std::size_t max_file_name_bytes() override { return NAME_MAX; }
     bool entry_exists(const std::filesystem::path& path) override;
     Result<void> write_document(const std::filesystem::path& path,
                                 std::span<const std::uint8_t> bytes) override;
@@ -48,7 +50,7 @@ std::unique_ptr<DocumentSystem> make_document_system() {
 }
 
 std::optional<std::filesystem::path> DesktopDocuments::downloads_candidate() {
-    return linux_desktop::download_folder(environment_variable, file_content);
+    return linux_desktop::download_folder(environment_variable, user_dirs_content);
 }
 
 std::filesystem::path DesktopDocuments::temporary_directory() {

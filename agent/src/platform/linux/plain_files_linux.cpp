@@ -9,18 +9,16 @@
 #include "platform/plain_files.hpp"
 
 namespace tavrin::platform {
+namespace {
+
+// Our own files hold a few dozen bytes; anything far larger was not written by us, and reading
+// it whole would stall the window.
+constexpr std::size_t max_plain_file_bytes = 64 * 1024;
+
+}  // namespace
 
 std::optional<std::string> read_plain_file(const std::filesystem::path& path) {
-    // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    return read_all(fd.get());
+    return read_regular_file(path, LinkRule::refuse, max_plain_file_bytes);
 }
 
 Result<void> replace_plain_file(const std::filesystem::path& path,

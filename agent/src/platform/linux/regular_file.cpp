@@ -22,17 +22,30 @@ Result<UniqueFd, int> open_regular_file_for_writing(const std::filesystem::path&
     if (!S_ISREG(info.st_mode)) {
         return Failure{ENXIO};
     }
+    if (info.st_uid != ::geteuid()) {
+        return Failure{EACCES};
+    }
     if (::ftruncate(fd.get(), 0) != 0) {
         return Failure{errno};
     }
     return fd;
 }
 
-std::optional<std::string> read_all(int fd) {
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, LinkRule links,
+                                             std::size_t max_bytes) {
+    // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer.
+    const int flags =
+        O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == LinkRule::refuse ? O_NOFOLLOW : 0);
+    UniqueFd fd(::open(path.c_str(), flags));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    // Counted while read, not taken from the size: a file in /proc, say, reports none.
     std::string content;
     char buffer[4096];
     while (true) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
         if (count == 0) {
             return content;
         }
@@ -40,6 +53,9 @@ std::optional<std::string> read_all(int fd) {
             return std::nullopt;
         }
         if (count > 0) {
+            if (content.size() + static_cast<std::size_t>(count) > max_bytes) {
+                return std::nullopt;
+            }
             content.append(buffer, static_cast<std::size_t>(count));
         }
     }

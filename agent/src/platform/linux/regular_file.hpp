@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,13 +13,18 @@
 namespace tavrin::platform {
 
 // Opens the regular file at `path` for writing, creating it private to its owner, and empties
-// it. Never follows a link at `path` (ELOOP), never waits on a pipe, and refuses anything that
-// is not a regular file (ENXIO, as for a pipe nobody reads) before truncating. The error is the
-// errno value.
+// it. Never follows a link at `path` (ELOOP), never waits on a pipe, and refuses, before
+// truncating, anything that is not a regular file (ENXIO, as for a pipe nobody reads) and a file
+// of another user (EACCES), such as one planted in a shared folder. The error is the errno value.
 Result<UniqueFd, int> open_regular_file_for_writing(const std::filesystem::path& path);
 
-// Reads to the end of the file; nullopt on a read error (a folder, say).
-std::optional<std::string> read_all(int fd);
+enum class LinkRule { refuse, follow };
+
+// The whole content of the regular file at `path`; nullopt when it cannot be read, is anything
+// else (a pipe is never waited on, a device never read) or is larger than `max_bytes`. A link at
+// `path` is followed only with LinkRule::follow.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, LinkRule links,
+                                             std::size_t max_bytes);
 
 // Writes all bytes; the error is the errno value.
 Result<void, int> write_all(int fd, std::span<const std::uint8_t> bytes);

@@ -11,6 +11,15 @@ std::optional<std::filesystem::path> absolute_or_nothing(std::optional<std::stri
     return std::filesystem::path(*value);
 }
 
+// Equal paths, apart from "." parts, doubled and trailing separators.
+bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const auto normal = [](const std::filesystem::path& path) {
+        auto result = path.lexically_normal();
+        return result.has_filename() ? result : result.parent_path();
+    };
+    return normal(a) == normal(b);
+}
+
 std::string_view trim_leading_blanks(std::string_view text) {
     const auto start = text.find_first_not_of(" \t");
     return start == std::string_view::npos ? std::string_view{} : text.substr(start);
@@ -85,6 +94,10 @@ std::optional<std::filesystem::path> download_folder(
     if (config_home) {
         if (auto content = read_file(*config_home / "user-dirs.dirs")) {
             if (auto entry = user_dirs_entry(*content, "XDG_DOWNLOAD_DIR", home)) {
+                // xdg-user-dirs sets a folder to the home folder itself to say there is none.
+                if (home && same_folder(*entry, *home)) {
+                    return std::nullopt;
+                }
                 return entry;
             }
         }

@@ -19,8 +19,7 @@ class X11ForegroundSampler : public ForegroundSampler {
   public:
     std::optional<ForegroundSample> sample() override {
         auto active_window_atom = x_.atom("_NET_ACTIVE_WINDOW");
-        auto pid_atom = x_.atom("_NET_WM_PID");
-        if (!active_window_atom || !pid_atom) {
+        if (!active_window_atom) {
             return std::nullopt;
         }
         auto window = x_.property_u32(x_.root(), *active_window_atom, XCB_ATOM_WINDOW);
@@ -28,11 +27,11 @@ class X11ForegroundSampler : public ForegroundSampler {
             return std::nullopt;
         }
         std::string title = window_title(*window);
-        auto pid = x_.property_u32(*window, *pid_atom, XCB_ATOM_CARDINAL);
-        if (!pid || *pid == 0) {
+        auto pid = process_id(*window);
+        if (!pid) {
             return std::nullopt;
         }
-        auto image = image_file_name(static_cast<pid_t>(*pid));
+        auto image = image_file_name(*pid);
         if (!image) {
             return std::nullopt;
         }
@@ -40,6 +39,23 @@ class X11ForegroundSampler : public ForegroundSampler {
     }
 
   private:
+    // Any client can write any number into _NET_WM_PID, so it only stands in where the server
+    // cannot name the window's owner.
+    std::optional<pid_t> process_id(xcb_window_t window) {
+        if (auto owner = x_.owner_pid(window)) {
+            return owner;
+        }
+        auto pid_atom = x_.atom("_NET_WM_PID");
+        if (!pid_atom) {
+            return std::nullopt;
+        }
+        auto pid = x_.property_u32(window, *pid_atom, XCB_ATOM_CARDINAL);
+        if (!pid || *pid == 0) {
+            return std::nullopt;
+        }
+        return static_cast<pid_t>(*pid);
+    }
+
     // _NET_WM_NAME (UTF-8), else WM_NAME in its own encoding; no readable title is the empty
     // title.
     std::string window_title(xcb_window_t window) {

@@ -1,5 +1,7 @@
 #include "platform/linux/xcb_connection.hpp"
 
+#include <xcb/res.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -86,6 +88,37 @@ std::optional<std::uint32_t> XcbConnection::property_u32(xcb_window_t window, xc
     std::uint32_t value = 0;
     std::memcpy(&value, bytes->data(), sizeof value);
     return value;
+}
+
+std::optional<pid_t> XcbConnection::owner_pid(xcb_window_t window) {
+    xcb_connection_t* c = get();
+    if (c == nullptr) {
+        return std::nullopt;
+    }
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
+    if (extension == nullptr || extension->present == 0) {
+        return std::nullopt;
+    }
+    // Any resource ID names the client that created it.
+    const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_generic_error_t* error = nullptr;
+    ReplyPtr<xcb_res_query_client_ids_reply_t> reply(
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), &error));
+    std::free(error);
+    if (!reply) {
+        return std::nullopt;
+    }
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
+         xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+            xcb_res_client_id_value_value_length(ids.data) == 1) {
+            const auto pid = static_cast<pid_t>(*xcb_res_client_id_value_value(ids.data));
+            if (pid > 0) {
+                return pid;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavrin::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <xcb/xcb.h>
 
 #include <memory>
@@ -27,6 +28,11 @@ class XcbConnection {
     // A 32-bit property's first value.
     std::optional<std::uint32_t> property_u32(xcb_window_t window, xcb_atom_t property,
                                               xcb_atom_t type);
+
+    // The process ID the server itself holds for the client that made `window` (X-Resource
+    // 1.2); nullopt when it cannot tell: no such extension, or a client it has no PID for (one
+    // connected over TCP, say).
+    std::optional<pid_t> owner_pid(xcb_window_t window);
 
   private:
     struct Disconnect {

@@ -4,13 +4,11 @@
 // after windows.h, which it builds on
 #include <shellapi.h>
 
-#include <algorithm>
 #include <array>
 #include <cwctype>
-#include <limits>
 #include <vector>
 
-#include "platform/win32/unique_handle.hpp"
+#include "platform/win32/plain_disk_file.hpp"
 #include "platform/win32/utf16.hpp"
 
 namespace tavrin::platform {
@@ -106,24 +104,15 @@ bool WindowsDocuments::entry_exists(const std::filesystem::path& path) {
 
 Result<void> WindowsDocuments::write_document(const std::filesystem::path& path,
                                               std::span<const std::uint8_t> bytes) {
-    // Created anew or emptied; other programs may read, write and delete the file meanwhile.
-    win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        return fail("Failed to create file: " +
-                    system_error_text(static_cast<int>(GetLastError())));
-    }
-    while (!bytes.empty()) {
-        const auto chunk = static_cast<DWORD>(
-            std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
-        DWORD written = 0;
-        if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr) || written == 0) {
-            const auto code = static_cast<int>(GetLastError());
-            file.reset();
-            return fail("Failed to write file: " + system_error_text(code));
-        }
-        bytes = bytes.subspan(written);
+    // Without a Downloads folder the name lies in the temporary folder, which other users and
+    // programs may share: whatever they put there is never followed, waited on or filled.
+    auto written = win32::write_own_plain_file(path, bytes);
+    if (!written) {
+        const auto& failure = written.error();
+        return fail((failure.step == win32::PlainFileWriteFailure::Step::create
+                         ? "Failed to create file: "
+                         : "Failed to write file: ") +
+                    system_error_text(static_cast<int>(failure.code)));
     }
     return {};
 }

@@ -27,6 +27,9 @@ class UniqueHandle {
     bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
     explicit operator bool() const { return valid(); }
 
+    // Gives the handle up, for a caller that closes it and needs to know whether that worked.
+    HANDLE release() { return std::exchange(handle_, nullptr); }
+
     // Closes the handle now; a failure to close is of no use to any caller and is ignored.
     void reset(HANDLE handle = nullptr) {
         if (valid()) {

@@ -11,6 +11,7 @@
 #include "shell/context_thread.hpp"
 #include "shell/failure_report.hpp"
 #include "shell/gtk/background_motion.hpp"
+#include "shell/gtk/download_handler.hpp"
 #include "shell/gtk/end_signals.hpp"
 #include "shell/gtk/gio_opener.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
@@ -37,6 +38,9 @@ class Shell {
         handler_ = parts_.make_command_handler(state, application_);
         router_ = std::make_unique<CommandRouter>(context_.permissions, shell_commands_, *handler_);
         web_context_ = create_web_context(context_);
+        handle_downloads(web_context_, staging_folders_);
+        // A download under way at exit leaves no partial file behind.
+        add_exit_cleanup([this] { staging_folders_.close_all(); });
         end_on_termination_signals(application_);
         g_idle_add(on_loop_ready, this);
     }
@@ -158,6 +162,7 @@ class Shell {
     std::unique_ptr<GtkWindowInfo> window_info_;
     std::unique_ptr<WindowControl> window_control_;
     std::vector<std::function<void()>> exit_cleanups_;
+    StagingFolders staging_folders_;
     int exit_code_ = 0;
 
     friend class Application;

@@ -17,7 +17,7 @@ gboolean on_termination_signal(gpointer app) {
 }  // namespace
 
 void end_on_termination_signals(AppControl& app) {
-    for (const int signal_number : {SIGTERM, SIGINT}) {
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         g_unix_signal_add(signal_number, on_termination_signal, &app);
     }
 }

@@ -11,7 +11,6 @@
 #include "shell/bridge_script.hpp"
 #include "shell/callback_guard.hpp"
 #include "shell/gpu_probe.hpp"
-#include "shell/gtk/download_handler.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/navigation_policy.hpp"
 
@@ -75,7 +74,6 @@ WebKitWebContext* create_web_context(const AppContext& context) {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
-    handle_downloads(web_context);
     return web_context;
 }
 

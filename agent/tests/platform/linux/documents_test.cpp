@@ -13,6 +13,7 @@
 #include "commands/command_services.hpp"
 #include "platform/documents.hpp"
 #include "platform/forwarding_documents.hpp"
+#include "support/pipe_release.hpp"
 
 namespace tavrin {
 namespace {
@@ -198,6 +199,75 @@ TEST_F(DocumentsTest, WithoutADownloadsFolderSavesIntoTheTemporaryDirectoryAndCr
     saved = save("s.csv", "x");
     ASSERT_TRUE(saved.answer.ok());
     EXPECT_EQ(saved.answer.value(), (temp() / "s.csv").string());
+}
+
+TEST_F(DocumentsTest, ANameLongerThanTheFileSystemTakesIsSavedShortenedWithItsExtension) {
+    fs::create_directory(home() / "Downloads");
+    // 92 characters and valid on Windows, but 268 bytes of UTF-8.
+    std::string stem;
+    for (int i = 0; i < 88; ++i) {
+        stem += "\u0935";
+    }
+    auto saved = save(stem + ".pdf", "payslip");
+    ASSERT_TRUE(saved.answer.ok()) << saved.answer.error();
+    const fs::path path = saved.answer.value();
+    const std::string name = path.filename().string();
+    EXPECT_EQ(path.parent_path(), home() / "Downloads");
+    EXPECT_LE(name.size(), 255U);
+    EXPECT_TRUE(name.ends_with(".pdf")) << name;
+    EXPECT_TRUE(stem.starts_with(name.substr(0, name.size() - 4))) << name;
+    EXPECT_EQ(content_of(path), "payslip");
+    EXPECT_EQ(saved.opened, std::vector<fs::path>{path});
+}
+
+TEST_F(DocumentsTest, AnotherUsersFileInTheTemporaryDirectoryIsRefusedAndKeepsItsContent) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file of another user";
+    }
+    // Planted where a document goes without a Downloads folder, writable by everyone.
+    const fs::path planted = temp() / "payslip.pdf";
+    std::ofstream(planted) << "planted";
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::chown(planted.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+
+    auto saved = save("payslip.pdf", "salary");
+    ASSERT_FALSE(saved.answer.ok());
+    EXPECT_EQ(saved.answer.error(), "Failed to create file: Permission denied (os error 13)");
+    EXPECT_EQ(content_of(planted), "planted");
+    EXPECT_TRUE(saved.opened.empty());
+}
+
+TEST_F(DocumentsTest, AUserDirsDownloadFolderThatIsTheHomeFolderMeansThereIsNone) {
+    std::ofstream(home() / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME\"\n";
+    auto saved = save("r.pdf", "x");
+    ASSERT_TRUE(saved.answer.ok()) << saved.answer.error();
+    EXPECT_EQ(saved.answer.value(), (temp() / "r.pdf").string());
+    EXPECT_FALSE(fs::exists(home() / "r.pdf"));
+}
+
+TEST_F(DocumentsTest, TheUserDirsFileIsReadOnlyAsARegularFileOfModestSize) {
+    const fs::path user_dirs = home() / ".config" / "user-dirs.dirs";
+    const std::string entry = "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\n";
+    const auto candidate = [] { return platform::make_document_system()->downloads_candidate(); };
+
+    // A link to a regular file is followed: dotfile managers make them.
+    std::ofstream(root_ / "dotfiles-user-dirs") << entry;
+    fs::create_symlink(root_ / "dotfiles-user-dirs", user_dirs);
+    EXPECT_EQ(candidate(), home() / "Dl");
+    fs::remove(user_dirs);
+
+    // A device is never read (a link to /dev/zero would be read until memory runs out), a file
+    // far larger than any user-dirs file is not read whole, a pipe is never waited on.
+    fs::create_symlink("/dev/zero", user_dirs);
+    EXPECT_EQ(candidate(), home() / "Downloads");
+    fs::remove(user_dirs);
+    std::ofstream(user_dirs) << "#" << std::string(1 << 20, ' ') << "\n" << entry;
+    EXPECT_EQ(candidate(), home() / "Downloads");
+    fs::remove(user_dirs);
+    ASSERT_EQ(::mkfifo(user_dirs.c_str(), 0600), 0);
+    EXPECT_TRUE(testing::returns_without_waiting_on(
+        user_dirs, [&] { EXPECT_EQ(candidate(), home() / "Downloads"); }, O_WRONLY));
 }
 
 TEST_F(DocumentsTest, APlainFileNamedDownloadsCountsAsPresentAndCreationFails) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/foreground_sampler.hpp"
 #include "platform/idle_source.hpp"
@@ -27,10 +28,29 @@ std::string own_executable_name() {
     return text.substr(text.rfind('/') + 1);
 }
 
+// The first sample with `name` in front, waiting up to 10 s for it.
+std::optional<ForegroundSample> wait_for_front(ForegroundSampler& sampler,
+                                               const std::string& name) {
+    for (int i = 0; i < 400; ++i) {
+        auto sample = sampler.sample();
+        if (sample && sample->process_name == name) {
+            return sample;
+        }
+        std::this_thread::sleep_for(25ms);
+    }
+    return std::nullopt;
+}
+
+std::string process_in_front(ForegroundSampler& sampler) {
+    auto sample = sampler.sample();
+    return sample ? sample->process_name : std::string();
+}
+
 // Windows made by the test itself, so their title and process ID are known exactly.
 class TestWindows {
   public:
-    TestWindows() : c_(xcb_connect(nullptr, nullptr)) {
+    // On $DISPLAY unless told another display name.
+    explicit TestWindows(const char* display = nullptr) : c_(xcb_connect(display, nullptr)) {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     }
     ~TestWindows() { xcb_disconnect(c_); }
@@ -38,7 +58,7 @@ class TestWindows {
     struct Properties {
         std::optional<std::string> net_wm_name;
         std::optional<std::string> wm_name;
-        bool with_pid = true;
+        std::optional<std::uint32_t> net_wm_pid = static_cast<std::uint32_t>(getpid());
         const char* wm_name_type = "STRING";
     };
 
@@ -52,10 +72,8 @@ class TestWindows {
         if (p.wm_name) {
             set(w, XCB_ATOM_WM_NAME, atom(p.wm_name_type), 8, *p.wm_name);
         }
-        if (p.with_pid) {
-            const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"),
-                                XCB_ATOM_CARDINAL, 32, 1, &pid);
+        if (p.net_wm_pid) {
+            claim_pid(w, *p.net_wm_pid);
         }
         xcb_map_window(c_, w);
         xcb_flush(c_);
@@ -77,6 +95,20 @@ class TestWindows {
         return false;
     }
 
+    // What a window manager would do: name `w` the active window.
+    void mark_active(xcb_window_t w) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"),
+                            XCB_ATOM_WINDOW, 32, 1, &w);
+        sync();
+    }
+
+    // Writes `pid` into the window's _NET_WM_PID, as any client may, even into another's window.
+    void claim_pid(xcb_window_t w, std::uint32_t pid) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                            32, 1, &pid);
+        sync();
+    }
+
     void destroy(xcb_window_t w) {
         xcb_destroy_window(c_, w);
         xcb_flush(c_);
@@ -95,6 +127,9 @@ class TestWindows {
     }
 
   private:
+    // Returns once the server has handled every request sent before, so another client sees them.
+    void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
     void request_activation(xcb_window_t w) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -142,7 +177,7 @@ TEST_F(SamplerX11, ActiveWindowGivesProcessFileNameAndExactTitle) {
     TestWindows windows;
     auto sampler = make_foreground_sampler();
     const std::string title = "Report \xE2\x80\x94 Caf\xC3\xA9 \xF0\x9F\x98\x80 Draft";
-    const xcb_window_t w = windows.create({title, "ignored legacy name", true});
+    const xcb_window_t w = windows.create({title, "ignored legacy name"});
     ASSERT_TRUE(windows.activate(w));
     auto sample = sampler->sample();
     ASSERT_TRUE(sample.has_value());
@@ -150,7 +185,7 @@ TEST_F(SamplerX11, ActiveWindowGivesProcessFileNameAndExactTitle) {
     EXPECT_EQ(sample->window_title, title);
 
     // A second window: the sampler follows the activation, on the same connection.
-    const xcb_window_t other = windows.create({"draft", std::nullopt, true});
+    const xcb_window_t other = windows.create({"draft", std::nullopt});
     ASSERT_TRUE(windows.activate(other));
     EXPECT_EQ(sampler->sample()->window_title, "draft") << "case is kept, nothing cached";
     windows.destroy(other);
@@ -160,17 +195,17 @@ TEST_F(SamplerX11, ActiveWindowGivesProcessFileNameAndExactTitle) {
 TEST_F(SamplerX11, TitleFallsBackToWmNameAndIsCutAt511Units) {
     TestWindows windows;
     auto sampler = make_foreground_sampler();
-    const xcb_window_t legacy = windows.create({std::nullopt, "caf\xE9", true});
+    const xcb_window_t legacy = windows.create({std::nullopt, "caf\xE9"});
     ASSERT_TRUE(windows.activate(legacy));
     EXPECT_EQ(sampler->sample()->window_title, "caf\xC3\xA9");
 
-    const xcb_window_t untitled = windows.create({std::nullopt, std::nullopt, true});
+    const xcb_window_t untitled = windows.create({});
     ASSERT_TRUE(windows.activate(untitled));
     auto sample = sampler->sample();
     ASSERT_TRUE(sample.has_value()) << "no title is the empty title, not a failure";
     EXPECT_EQ(sample->window_title, "");
 
-    const xcb_window_t long_title = windows.create({std::string(700, 'T'), std::nullopt, true});
+    const xcb_window_t long_title = windows.create({std::string(700, 'T'), std::nullopt});
     ASSERT_TRUE(windows.activate(long_title));
     EXPECT_EQ(sampler->sample()->window_title, std::string(511, 'T'));
     for (auto w : {legacy, untitled, long_title}) {
@@ -217,22 +252,62 @@ TEST_F(SamplerX11, XtermWithAGreekAndCyrillicTitle) {
     testing::ChildProcess xterm(
         {"env", "LC_ALL=C.UTF-8", "xterm", "-T", title, "-e", "sleep", "60"});
     auto sampler = make_foreground_sampler();
-    std::optional<ForegroundSample> sample;
-    for (int i = 0; i < 400 && !(sample && sample->process_name == "xterm"); ++i) {
-        std::this_thread::sleep_for(25ms);
-        sample = sampler->sample();
-    }
-    ASSERT_TRUE(sample && sample->process_name == "xterm") << "xterm never came to the front";
+    auto sample = wait_for_front(*sampler, "xterm");
+    ASSERT_TRUE(sample) << "xterm never came to the front";
     EXPECT_EQ(sample->window_title, title);
 }
 
-TEST_F(SamplerX11, WindowWithoutProcessIdGivesNoSample) {
-    TestWindows windows;
+// Any client can write any number into _NET_WM_PID; the server knows which process holds the
+// connection that made a window.
+TEST_F(SamplerX11, WindowIsCreditedToTheProcessThatMadeIt) {
     auto sampler = make_foreground_sampler();
-    const xcb_window_t anonymous = windows.create({"no pid", std::nullopt, false});
-    ASSERT_TRUE(windows.activate(anonymous));
-    EXPECT_FALSE(sampler->sample().has_value());
-    windows.destroy(anonymous);
+    TestWindows windows;
+    testing::ChildProcess xterm({"xterm", "-T", "claims to be the test", "-e", "sleep", "60"});
+    ASSERT_TRUE(wait_for_front(*sampler, "xterm")) << "xterm never came to the front";
+    windows.claim_pid(windows.active(), static_cast<std::uint32_t>(getpid()));
+    EXPECT_EQ(process_in_front(*sampler), "xterm");
+
+    testing::ChildProcess sleeper({"sleep", "60"});
+    const std::optional<std::uint32_t> claims[] = {static_cast<std::uint32_t>(sleeper.pid()),
+                                                   std::nullopt};
+    for (const auto& claim : claims) {
+        const xcb_window_t w = windows.create({"ours", std::nullopt, claim});
+        ASSERT_TRUE(windows.activate(w));
+        EXPECT_EQ(process_in_front(*sampler), own_executable_name())
+            << (claim ? "_NET_WM_PID " + std::to_string(*claim) : "no _NET_WM_PID");
+        windows.destroy(w);
+    }
+}
+
+// Where the server cannot name a window's owner (it lacks X-Resource, or the client reached it
+// over TCP, as from another host), _NET_WM_PID stands in; a window without it gives no sample.
+TEST(ServerThatCannotNameTheOwnerX11, NetWmPidStandsIn) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> server_options;
+        bool client_over_tcp;
+    };
+    const Case cases[] = {
+        {"no X-Resource", {"-extension", "X-Resource"}, false},
+        {"client over TCP", {"-listen", "tcp"}, true},
+    };
+    testing::ChildProcess sleeper({"sleep", "60"});
+    for (const Case& c : cases) {
+        XSession session(false, c.server_options);
+        const std::string display =
+            c.client_over_tcp ? "127.0.0.1" + session.display() : session.display();
+        TestWindows windows(display.c_str());
+        auto sampler = make_foreground_sampler();
+
+        const xcb_window_t claims_sleeper =
+            windows.create({"claims", std::nullopt, static_cast<std::uint32_t>(sleeper.pid())});
+        windows.mark_active(claims_sleeper);
+        EXPECT_EQ(process_in_front(*sampler), "sleep") << c.name;
+
+        const xcb_window_t anonymous = windows.create({"no pid", std::nullopt, std::nullopt});
+        windows.mark_active(anonymous);
+        EXPECT_FALSE(sampler->sample().has_value()) << c.name;
+    }
 }
 
 TEST_F(SamplerX11, InputResetsTheIdleTime) {

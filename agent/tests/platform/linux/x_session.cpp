@@ -108,7 +108,7 @@ int run_command(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-XSession::XSession(bool with_window_manager) {
+XSession::XSession(bool with_window_manager, const std::vector<std::string>& server_options) {
     // A display number well away from the ones desktops and xvfb-run use; skip taken ones.
     const int first = 1000 + static_cast<int>(getpid() % 4000);
     for (int number = first; number < first + 50; ++number) {
@@ -117,8 +117,10 @@ XSession::XSession(bool with_window_manager) {
             continue;
         }
         display_ = concat({":", std::to_string(number)});
-        server_ = ChildProcess(
-            {"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
+        std::vector<std::string> argv = {"Xvfb",        display_,    "-screen", "0",
+                                         "1024x768x24", "-nolisten", "tcp",     "-noreset"};
+        argv.insert(argv.end(), server_options.begin(), server_options.end());
+        server_ = ChildProcess(argv);
         if (wait_until_ready(false)) {
             break;
         }

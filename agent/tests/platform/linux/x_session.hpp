@@ -17,6 +17,7 @@ class ChildProcess {
     ~ChildProcess();
     void stop();
     bool running();
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;
@@ -28,8 +29,9 @@ int run_command(const std::vector<std::string>& argv);
 // A private X server (Xvfb) on a free display, optionally with the openbox window manager.
 class XSession {
   public:
-    // Picks a free display and points $DISPLAY at it.
-    explicit XSession(bool with_window_manager);
+    // Picks a free display and points $DISPLAY at it; `server_options` go to Xvfb last.
+    explicit XSession(bool with_window_manager,
+                      const std::vector<std::string>& server_options = {});
     const std::string& display() const { return display_; }
     void stop();
 

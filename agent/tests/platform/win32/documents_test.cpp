@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foreign_file.hpp"
+#include "inbound_pipe.hpp"
 #include "platform/documents.hpp"
 #include "scoped_environment.hpp"
 
@@ -15,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::InboundPipe;
 using testing::ScopedEnvironment;
 
 std::wstring system_temp_path() {
@@ -136,6 +139,41 @@ TEST_F(DocumentsTest, CreateFailuresCarryTheSystemTextAndCode) {
         EXPECT_EQ(result.error(), "Failed to create file: " + system_error_text(code));
     }
     EXPECT_FALSE(fs::exists(root_ / L"line\nfeed.txt"));
+}
+
+// Whatever the name rules let through or a caller composes, the writer itself never writes to
+// a device or into a pipe.
+TEST_F(DocumentsTest, DevicesAndPipesAreRefusedUnwritten) {
+    InboundPipe pipe(L"documents");
+    ASSERT_TRUE(pipe.listening());
+    const std::vector<std::uint8_t> bytes{'p', 'a', 'y'};
+    const fs::path cases[] = {
+        root_ / L"NUL", root_ / L"COM1", L"\\\\.\\NUL", L"\\\\.\\COM1", pipe.path(),
+    };
+    for (const auto& path : cases) {
+        const auto result = make_document_system()->write_document(path, bytes);
+        ASSERT_FALSE(result.ok()) << path;
+        EXPECT_EQ(result.error(),
+                  "Failed to create file: " + system_error_text(ERROR_INVALID_FUNCTION))
+            << path;
+    }
+    EXPECT_EQ(pipe.bytes_written_by_client(), 0u);
+    EXPECT_TRUE(fs::is_empty(root_));
+}
+
+TEST_F(DocumentsTest, AnotherUsersFileIsNeitherEmptiedNorWritten) {
+    const auto planted = testing::planted_foreign_file();
+    if (!planted) {
+        GTEST_SKIP() << "no file of another owner: planting one takes root";
+    }
+    const std::string before = read_file(*planted);
+    const std::vector<std::uint8_t> bytes{'p', 'a', 'y'};
+
+    const auto result = make_document_system()->write_document(*planted, bytes);
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "Failed to create file: " + system_error_text(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(read_file(*planted), before);
 }
 
 TEST(SystemErrorText, IsTheSystemMessageWithoutTrailingSpaceAndTheCode) {

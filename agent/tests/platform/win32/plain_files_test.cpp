@@ -5,6 +5,9 @@
 #include <fstream>
 #include <string>
 
+#include "foreign_file.hpp"
+#include "inbound_pipe.hpp"
+#include "platform/documents.hpp"
 #include "platform/plain_files.hpp"
 #include "platform/win32/unique_handle.hpp"
 
@@ -74,6 +77,35 @@ TEST_F(PlainFilesTest, AFolderIsNeitherDeletedNorRead) {
     EXPECT_TRUE(fs::is_directory(file()));
     EXPECT_EQ(read_plain_file(file()), std::nullopt);
     EXPECT_FALSE(replace_plain_file(file(), bytes_of("x")).ok());
+}
+
+TEST_F(PlainFilesTest, ADeviceOrPipeInItsPlaceIsNeitherReadNorWritten) {
+    testing::InboundPipe pipe(L"config");
+    ASSERT_TRUE(pipe.listening());
+    const fs::path cases[] = {root_ / L"NUL", L"\\\\.\\NUL", pipe.path()};
+    for (const auto& path : cases) {
+        const auto result = replace_plain_file(path, bytes_of(R"({"employee_id":"e-1"})"));
+        ASSERT_FALSE(result.ok()) << path;
+        EXPECT_EQ(result.error(), system_error_text(ERROR_INVALID_FUNCTION)) << path;
+    }
+    EXPECT_EQ(pipe.bytes_written_by_client(), 0u);
+    EXPECT_EQ(read_plain_file(root_ / L"NUL"), std::nullopt);
+    EXPECT_EQ(read_plain_file(L"\\\\.\\NUL"), std::nullopt);
+}
+
+TEST_F(PlainFilesTest, AnotherUsersFileIsNotReplaced) {
+    const auto planted = testing::planted_foreign_file();
+    if (!planted) {
+        GTEST_SKIP() << "no file of another owner: planting one takes root";
+    }
+    const auto before = read_plain_file(*planted);
+    ASSERT_TRUE(before.has_value());
+
+    const auto result = replace_plain_file(*planted, bytes_of(R"({"employee_id":"e-1"})"));
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), system_error_text(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(read_plain_file(*planted), before);
 }
 
 }  // namespace

@@ -22,6 +22,26 @@ tavrin_add_test(NAME win32_plain_files_test
     LIBS tavrin_platform_documents
     LABELS integration windows)
 
+# Writable files of another account (nobody) for the writers to leave alone, one per test. Giving
+# a file away takes root; without it no file is made and the tests that need one are skipped.
+set(TAVRIN_FOREIGN_FILES ${CMAKE_CURRENT_BINARY_DIR}/foreign-owner)
+add_test(NAME win32_foreign_files COMMAND sh -c [[
+    set -e
+    folder=$1 && shift
+    rm -rf "$folder" && mkdir -p "$folder"
+    for name in "$@"; do
+        printf 'planted by another user' >"$folder/$name" && chmod 666 "$folder/$name"
+        chown 65534:65534 "$folder/$name" 2>/dev/null || rm "$folder/$name"
+    done
+]] sh ${TAVRIN_FOREIGN_FILES} documents.txt config.json)
+set_tests_properties(win32_foreign_files PROPERTIES FIXTURES_SETUP foreign-files LABELS windows)
+target_compile_definitions(win32_documents_test PRIVATE
+    TAVRIN_FOREIGN_FILE="${TAVRIN_FOREIGN_FILES}/documents.txt")
+target_compile_definitions(win32_plain_files_test PRIVATE
+    TAVRIN_FOREIGN_FILE="${TAVRIN_FOREIGN_FILES}/config.json")
+set_tests_properties(win32_documents_test win32_plain_files_test PROPERTIES
+    FIXTURES_REQUIRED foreign-files)
+
 add_executable(win32_open_probe ${CMAKE_CURRENT_LIST_DIR}/open_probe.cpp)
 target_link_libraries(win32_open_probe PRIVATE tavrin_win32_base shell32)
 tavrin_target_defaults(win32_open_probe)
