@@ -250,11 +250,12 @@ class WithXEmbedTray(Desktop):
                                  "--transparent", "false", "--tint", "0xffffff"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (tray.terminate(), tray.wait()))
-        wait_until(lambda: xdesk.run("xdotool", "search", "--class", "trayer").strip(),
-                   what="trayer window")
+        # Found once and kept: a search while other windows come and go can come back empty.
+        trayer_window = int(wait_until(
+            lambda: xdesk.run("xdotool", "search", "--class", "trayer").split()[:1],
+            what="trayer window")[0])
 
         program, window = self.start_shown()
-        trayer_window = int(xdesk.run("xdotool", "search", "--class", "trayer").split()[0])
         wait_until(lambda: len(xdesk.run("xwininfo", "-children", "-id",
                                          str(trayer_window)).split("child")) > 1,
                    what="icon embedded in the tray")
