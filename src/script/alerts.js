@@ -8,7 +8,8 @@ import { evaluateShiftEnd, secondsSinceLocalMidnight } from "./rules/dates.js";
 import { parseStoredArray } from "./rules/text.js";
 import { claimSlot, releaseSlot } from "./rules/in-flight.js";
 import { leaveToday } from "./backend.js";
-import { setSessionBadge } from "./session.js";
+import { setSessionBadge } from "./session-badge.js";
+import { sessionTicket } from "./session-guard.js";
 import { fetchAndDisplayProjects } from "./tasks.js";
 
 // A poll check still waiting after this long is taken as lost, so the next poll may run it again.
@@ -25,6 +26,7 @@ export async function checkBroadcasts(employeeId) {
   if (!page.client || !employeeId) return;
   const claimedAt = Date.now();
   if (!claimSlot(page.inFlight, "broadcasts", claimedAt, IN_FLIGHT_LIMIT_MS)) return;
+  const current = sessionTicket();
   try {
     const { data, error } = await page.client
       .from("notifications")
@@ -33,6 +35,7 @@ export async function checkBroadcasts(employeeId) {
       .like("title", "[broadcast:%")
       .gt("created_at", page.lastBroadcastCheck)
       .order("created_at", { ascending: true });
+    if (!current()) return;
     if (error) {
       console.error("Failed to check broadcasts", error);
       return;
@@ -162,6 +165,7 @@ function buildClearAllBar(listedIds) {
 
 export async function fetchAndDisplayAlerts(employeeId) {
   if (!page.client || !employeeId) return;
+  const current = sessionTicket();
   try {
     const { data, error } = await page.client
       .from("notifications")
@@ -169,6 +173,7 @@ export async function fetchAndDisplayAlerts(employeeId) {
       .like("title", "[broadcast:%")
       .order("created_at", { ascending: false })
       .limit(30);
+    if (!current()) return;
     if (error) {
       console.error("Failed to fetch alerts", error);
       return;
@@ -201,10 +206,11 @@ export async function checkAndHandleLeaveStatus(employeeId) {
   if (!page.client || !employeeId || !page.trackingEnabled) return;
   const claimedAt = Date.now();
   if (!claimSlot(page.inFlight, "leave", claimedAt, IN_FLIGHT_LIMIT_MS)) return;
+  const current = sessionTicket();
   try {
     const onLeave = (await leaveToday(employeeId)) !== null;
     // Another path may have stopped tracking while the lookups ran.
-    if (!onLeave || !page.trackingEnabled) return;
+    if (!current() || !onLeave || !page.trackingEnabled) return;
     console.log("Leave approved mid-session. Stopping monitor...");
     page.trackingEnabled = false;
     try {
@@ -226,6 +232,7 @@ export async function checkAndHandleLeaveStatus(employeeId) {
 
 export async function checkAdminForcedCheckout(employeeId) {
   if (!page.client || !employeeId) return;
+  const current = sessionTicket();
   try {
     const nowSeconds = secondsSinceLocalMidnight(new Date());
     const { data, error } = await page.client
@@ -233,7 +240,7 @@ export async function checkAdminForcedCheckout(employeeId) {
       .select("expected_shift_start, expected_shift_end")
       .eq("id", employeeId)
       .maybeSingle();
-    if (error || !data) return;
+    if (error || !data || !current()) return;
     const { ended } = evaluateShiftEnd(data.expected_shift_start, data.expected_shift_end, nowSeconds);
     if (page.shiftDate && page.shiftDate !== page.lastOvertimeWarningDate) {
       window.hasShownOvertimeWarning = false;

@@ -3,6 +3,7 @@ import { page } from "./state.js";
 import { buildElement, buildIcon, buildListFailure, buildListMessage, byId } from "./dom.js";
 import { invokeAgent } from "./agent.js";
 import { showToast } from "./toast.js";
+import { sessionTicket } from "./session-guard.js";
 import { documentBytes, documentFileName, findEmployeeForDocuments, inFilterList } from "./rules/text.js";
 
 const DOCUMENT_CATEGORIES = {
@@ -153,14 +154,17 @@ export async function fetchAndDisplayDocuments(employeeId) {
   const list = byId("docs-list");
   if (!list) return;
   list.replaceChildren(buildElement("p", { className: "loading-docs", text: "Syncing with HR Portal..." }));
+  const current = sessionTicket();
   try {
     const documents = await fetchEmployeeDocuments(employeeId);
+    if (!current()) return;
     if (documents.length === 0) {
       list.replaceChildren(buildListMessage("No HR documents uploaded yet."));
       return;
     }
     list.replaceChildren(...documents.map(buildDocumentCard));
   } catch (err) {
+    if (!current()) return;
     console.error("Failed to load documents:", err);
     list.replaceChildren(buildListFailure("Could not load HR documents."));
   }

@@ -13,6 +13,7 @@ import {
   showElement,
 } from "./dom.js";
 import { showToast } from "./toast.js";
+import { sessionTicket } from "./session-guard.js";
 import { formatOfflineHours, indiaDate, localTimeOn } from "./rules/dates.js";
 import { mergeRowsById, sortNewestFirst } from "./rules/rows.js";
 import { employeeNameOrId, insertHrNotification, sendHrNotificationQuietly } from "./backend.js";
@@ -66,6 +67,7 @@ function buildLeaveCard(request) {
 export async function fetchAndDisplayLeaves(employeeId) {
   const list = byId("leave-history-list");
   if (!list) return;
+  const current = sessionTicket();
   try {
     if (isOnlyInitialContent(list, "P", "loading-docs", "Loading history...")) {
       list.replaceChildren(buildElement("p", { className: "loading-docs", text: "Syncing Leaves..." }));
@@ -77,6 +79,7 @@ export async function fetchAndDisplayLeaves(employeeId) {
       byName = await page.client.from("leave_requests").select("*").eq("employee_name", page.employeeName);
       if (byName.error) throw byName.error;
     }
+    if (!current()) return;
     const requests = sortNewestFirst(mergeRowsById(byEmployeeId.data || [], byName.data || []), -Infinity);
     if (requests.length === 0) {
       list.replaceChildren(buildListMessage('No leave requests found. Click "Request Leave" above to apply.'));
@@ -84,6 +87,7 @@ export async function fetchAndDisplayLeaves(employeeId) {
     }
     list.replaceChildren(...requests.map(buildLeaveCard));
   } catch (err) {
+    if (!current()) return;
     console.error("Failed to load leaves:", err);
     list.replaceChildren(buildListFailure("Could not load leave history."));
   }
@@ -114,6 +118,7 @@ function buildWorkLogCard(log) {
 export async function fetchAndDisplayWorkLogs(employeeId) {
   const list = byId("work-logs-list");
   if (!list) return;
+  const current = sessionTicket();
   try {
     if (isOnlyInitialContent(list, "DIV", "loading-state", "Loading logs...")) {
       list.replaceChildren(buildElement("p", { className: "loading-docs", text: "Syncing Logs..." }));
@@ -123,6 +128,7 @@ export async function fetchAndDisplayWorkLogs(employeeId) {
       .select("*")
       .eq("employee_id", employeeId)
       .order("created_at", { ascending: false });
+    if (!current()) return;
     if (error) {
       list.replaceChildren(buildListMessage("No logs found. (Table may not exist)"));
       return;
@@ -133,6 +139,7 @@ export async function fetchAndDisplayWorkLogs(employeeId) {
     }
     list.replaceChildren(...data.map(buildWorkLogCard));
   } catch (err) {
+    if (!current()) return;
     console.error("Failed to load work logs:", err);
     list.replaceChildren(buildListFailure("Could not load work logs."));
   }

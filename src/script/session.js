@@ -3,6 +3,8 @@ import { page } from "./state.js";
 import { byId, hideElement, showElement } from "./dom.js";
 import { invokeAgent, launch } from "./agent.js";
 import { showToast } from "./toast.js";
+import { setSessionBadge } from "./session-badge.js";
+import { sessionTicket, startSessionGeneration } from "./session-guard.js";
 import { indiaDate, utcTimeOfDay } from "./rules/dates.js";
 import { avatarInitial } from "./rules/text.js";
 import {
@@ -27,24 +29,6 @@ import { fetchAndDisplayDocuments, resetDocumentsList } from "./documents.js";
 const POLL_INTERVAL_MS = 10000;
 const MISSED_CHECKOUT_WARNING_DELAY_MS = 2000;
 const EXIT_AFTER_CHECKOUT_DELAY_MS = 1500;
-
-// The session badge: active (green, pulsing) while the agent tracks, grey otherwise.
-export function setSessionBadge(tracked) {
-  const badge = byId("session-status-badge");
-  if (!badge) return;
-  const dot = document.createElement("span");
-  dot.className = "status-dot";
-  if (tracked) {
-    badge.removeAttribute("style");
-  } else {
-    dot.style.background = "#94a3b8";
-    dot.style.boxShadow = "none";
-    badge.style.color = "#94a3b8";
-    badge.style.background = "rgba(148, 163, 184, 0.1)";
-    badge.style.border = "1px solid rgba(148, 163, 184, 0.2)";
-  }
-  badge.replaceChildren(dot, document.createTextNode(tracked ? " Active Session" : " Untracked Session"));
-}
 
 export async function init() {
   try {
@@ -225,6 +209,7 @@ function forgetPreviousEmployee(employeeId) {
 }
 
 export function showSuccessScreen(userLabel, empId, dept) {
+  startSessionGeneration();
   page.employeeDept = dept;
   page.employeeId = empId || userLabel;
   page.employeeName = userLabel;
@@ -267,8 +252,9 @@ function pollMainScreen() {
 }
 
 // In an untracked session nothing closes the day by itself: remind the employee of an open earlier day.
-async function checkMissingCheckouts(employeeId) {
+export async function checkMissingCheckouts(employeeId) {
   if (page.trackingEnabled || !page.client || !employeeId) return;
+  const current = sessionTicket();
   try {
     const { data, error } = await page.client
       .from("attendance_records")
@@ -281,6 +267,7 @@ async function checkMissingCheckouts(employeeId) {
     if (error || !data) return;
     if (!data.check_out && (data.status === "present" || data.status === "wfh")) {
       setTimeout(() => {
+        if (!current()) return;
         showToast(
           `⚠️ You forgot to Check Out on ${data.date}. Please submit an Issue to HR to correct your timesheet.`,
           "error",
@@ -343,6 +330,7 @@ export async function handleSignOut() {
   page.pollTimer = null;
   page.employeeId = null;
   page.employeeName = null;
+  startSessionGeneration();
 
   hideElement("success-screen");
   showElement("login-screen");

@@ -3,6 +3,7 @@ import { page } from "./state.js";
 import { buildElement, buildIcon, buildListMessage, buildStatusTag, byId } from "./dom.js";
 import { invokeAgent } from "./agent.js";
 import { showToast } from "./toast.js";
+import { sessionTicket } from "./session-guard.js";
 import { formatRemainingTime, parseDeadline } from "./rules/dates.js";
 import { keptClearedIds, mergeRowsById, sortNewestFirst, takeNewTaskNotice, withTeamFields } from "./rules/rows.js";
 import { inFilterList, parseStoredArray } from "./rules/text.js";
@@ -35,7 +36,7 @@ function stopProjectTimers() {
 }
 
 // Forgets every task of the previous employee: no notice for tasks that are new only to this
-// page, no card left over, and no answer of a fetch already under way is applied.
+// page and no card left over.
 export function forgetTasks(ownerId) {
   const tasks = page.tasks;
   stopProjectTimers();
@@ -43,7 +44,6 @@ export function forgetTasks(ownerId) {
   tasks.knownIds.clear();
   tasks.lastJson = "";
   tasks.visible = [];
-  tasks.appliedFetch = tasks.nextFetch;
   byId("projects-list")?.replaceChildren(buildListMessage("Syncing tasks..."));
   const clearButton = byId("clear-assignments-history-btn");
   if (clearButton) clearButton.style.display = "none";
@@ -110,8 +110,9 @@ export async function fetchAndDisplayProjects(employeeId) {
   if (!list) return;
   const tasksState = page.tasks;
   const fetchNumber = ++tasksState.nextFetch;
+  const current = sessionTicket();
   // An answer older than one already applied would repeat notices and draw a stale list.
-  const outdated = () => fetchNumber <= tasksState.appliedFetch;
+  const outdated = () => !current() || fetchNumber <= tasksState.appliedFetch;
   try {
     const tasks = await fetchEmployeeTasks(employeeId);
     if (outdated()) return;
@@ -336,11 +337,31 @@ export async function clearAssignmentsHistory() {
   if (page.employeeId) fetchAndDisplayProjects(page.employeeId);
 }
 
+// A task changed as an employee acted on it: an update that changed no row is refused, since the
+// task was deleted or HR decided on it after the card was drawn.
+function requireChangedRow(update, id) {
+  if (update.error) throw update.error;
+  if (!Array.isArray(update.data) || update.data.length === 0) throw new Error(`Task ${id} was not changed`);
+}
+
+// Moves one of the employee's tasks from one status to another: only a task still in `from` and
+// still the employee's (by id, else by name, as the list finds it) changes, and the answer lists
+// the changed rows, so a task HR decided on or reassigned meanwhile is left as HR left it.
+async function moveTaskStatus(id, from, to) {
+  const move = (ownerColumn, owner) =>
+    page.client.from("projects").update({ status: to }).eq("id", id).eq("status", from).eq(ownerColumn, owner).select("id");
+  const byId = await move("employee_id", String(page.employeeId));
+  const movedNothing = !byId.error && (!Array.isArray(byId.data) || byId.data.length === 0);
+  if (!movedNothing || !page.employeeName) return byId;
+  return move("employee_name", page.employeeName);
+}
+
 async function markProjectDone(id) {
   if (!page.client) return;
+  const current = sessionTicket();
+  const employee = employeeNameOrId();
   try {
-    const { error } = await page.client.from("projects").update({ status: "in_review" }).eq("id", id);
-    if (error) throw error;
+    requireChangedRow(await moveTaskStatus(id, "active", "in_review"), id);
     let name = id;
     try {
       const read = await page.client.from("projects").select("name").eq("id", id).single();
@@ -348,16 +369,13 @@ async function markProjectDone(id) {
     } catch (err) {
       console.warn("Could not read the task name:", err);
     }
-    await sendHrNotificationQuietly(
-      "success",
-      "Project Completed",
-      `Employee ${employeeNameOrId()} marked project "${name}" as done.`,
-    );
+    await sendHrNotificationQuietly("success", "Project Completed", `Employee ${employee} marked project "${name}" as done.`);
+    if (!current()) return;
     showToast("Task submitted for review!", "success");
     fetchAndDisplayProjects(page.employeeId);
   } catch (err) {
     console.error("Error marking done", err);
-    showToast("Failed to mark task as done.", "error");
+    if (current()) showToast("Failed to mark task as done.", "error");
   }
 }
 
@@ -377,37 +395,36 @@ async function retractProjectSubmission(id) {
     "Retract your submission? The task will return to Active status so you can make changes and re-submit.",
   );
   if (!confirmed) return;
+  const current = sessionTicket();
+  const employee = employeeNameOrId();
   try {
     const { data, error } = await page.client.from("projects").select("status, name").eq("id", id).maybeSingle();
     if (error) throw error;
     if (!data) throw new Error(`Task ${id} not found`);
+    if (!current()) return;
     if (data.status !== "in_review") {
       refuseRetraction(data.status);
       return;
     }
     // Only a task still under review goes back: HR may have decided since it was read.
-    const update = await page.client
-      .from("projects")
-      .update({ status: "active" })
-      .eq("id", id)
-      .eq("status", "in_review")
-      .select("id");
+    const update = await moveTaskStatus(id, "in_review", "active");
     if (update.error) throw update.error;
     if (!Array.isArray(update.data) || update.data.length === 0) {
       const now = await page.client.from("projects").select("status").eq("id", id).maybeSingle();
-      refuseRetraction(now.data ? now.data.status : "unknown");
+      if (current()) refuseRetraction(now.data ? now.data.status : "unknown");
       return;
     }
     await sendHrNotificationQuietly(
       "info",
       "Submission Retracted",
-      `Employee ${employeeNameOrId()} retracted their submission for "${data.name ?? id}" and will re-submit.`,
+      `Employee ${employee} retracted their submission for "${data.name ?? id}" and will re-submit.`,
     );
+    if (!current()) return;
     showToast("Submission retracted. Task is active again.", "info");
     fetchAndDisplayProjects(page.employeeId);
   } catch (err) {
     console.error("Error retracting submission:", err);
-    showToast("Failed to retract submission.", "error");
+    if (current()) showToast("Failed to retract submission.", "error");
   }
 }
 
@@ -455,6 +472,8 @@ function requestProjectExtension(id) {
 
 async function sendExtensionRequest(id, reason, requestedDeadline) {
   if (!page.client) return;
+  const current = sessionTicket();
+  const employee = employeeNameOrId();
   try {
     const { data: task, error } = await page.client.from("projects").select("*").eq("id", id).maybeSingle();
     if (error) throw error;
@@ -468,17 +487,22 @@ async function sendExtensionRequest(id, reason, requestedDeadline) {
         date: new Date().toISOString(),
       },
     ];
-    const update = await page.client.from("projects").update({ extension_requests: extensionRequests }).eq("id", id);
-    if (update.error) throw update.error;
+    const update = await page.client
+      .from("projects")
+      .update({ extension_requests: extensionRequests })
+      .eq("id", id)
+      .select("id");
+    requireChangedRow(update, id);
     await sendHrNotificationQuietly(
       "info",
       "Extension Requested",
-      `Employee ${employeeNameOrId()} requested an extension for project "${task.name}".`,
+      `Employee ${employee} requested an extension for project "${task.name}".`,
     );
+    if (!current()) return;
     showToast("Extension request sent.", "success");
     fetchAndDisplayProjects(page.employeeId);
   } catch (err) {
     console.error("Error requesting extension", err);
-    showToast("Failed to request extension.", "error");
+    if (current()) showToast("Failed to request extension.", "error");
   }
 }

@@ -174,14 +174,19 @@ describe("broadcast announcement", () => {
 });
 
 describe("poll guards", () => {
-  test("a broadcast check that never settles blocks the next ones only for a bounded time", async (t) => {
-    const start = new Date("2026-12-17T10:00:00.000Z");
+  const start = new Date("2026-12-17T10:00:00.000Z");
+  async function openWithOneBroadcast(t) {
     const lists = await openLists(browser, {
       tables: { notifications: [broadcast(1, "[broadcast:all]Later", "2026-12-17T10:00:01.000Z")] },
       state: { ...employee, lastBroadcastCheck: "2026-12-17T09:59:00.000Z" },
       clockTime: start,
     });
     t.after(() => lists.close());
+    return lists;
+  }
+
+  test("a broadcast check that never settles blocks the next ones only for a bounded time", async (t) => {
+    const lists = await openWithOneBroadcast(t);
     lists.backend.hold((query) => query.table === "notifications"); // never released
     lists.call("checkBroadcasts", "E42").catch(() => {}); // ends only with the page
     await eventually(() => lists.backend.holds.length === 0);
@@ -194,8 +199,25 @@ describe("poll guards", () => {
     assert.deepEqual(await lists.toasts(), [{ message: "🔔 Later: message 1", type: "info" }]);
   });
 
+  test("a broadcast check given up as lost that answers after a later one announces nothing again", async (t) => {
+    const lists = await openWithOneBroadcast(t);
+    const release = lists.backend.hold((query) => query.table === "notifications");
+    const lost = lists.call("checkBroadcasts", "E42");
+    await eventually(() => lists.backend.holds.length === 0);
+    await lists.page.clock.setFixedTime(new Date(start.getTime() + 61000));
+    lists.backend.rows("notifications").push(broadcast(2, "[broadcast:all]Newer", "2026-12-17T10:00:30.000Z"));
+    await lists.call("checkBroadcasts", "E42");
+    release();
+    await lost;
+
+    assert.deepEqual(await lists.toasts(), [
+      { message: "🔔 Later: message 1", type: "info" },
+      { message: "🔔 Newer: message 2", type: "info" },
+    ]);
+    assert.equal((await lists.state()).lastBroadcastCheck, "2026-12-17T10:00:30.000Z");
+  });
+
   test("a leave check that never settles blocks the next ones only for a bounded time", async (t) => {
-    const start = new Date("2026-12-17T10:00:00.000Z");
     const lists = await openLists(browser, { state: employee, clockTime: start });
     t.after(() => lists.close());
     lists.backend.hold((query) => query.table === "attendance_records"); // never released

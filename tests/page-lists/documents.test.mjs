@@ -27,6 +27,35 @@ function doc(id, fields = {}) {
 const titles = (lists) => lists.page.locator("#docs-list .card .card-title").allTextContents();
 
 describe("document list", () => {
+  test("a file name without break opportunities stays inside its card, clear of the download button", async (t) => {
+    const names = ["Quarterly_salary_statement_for_the_financial_year_2026_final_signed_copy.pdf", "वेतनपर्चीमार्चदोहज़ारछब्बीसअंतिमहस्ताक्षरितप्रतिकर्मचारीकेलिए.pdf"];
+    const lists = await openLists(browser, {
+      tables: { employee_documents: names.map((name, i) => doc(i + 1, { file_name: name, title: name, category: "payroll" })) },
+      state: employee,
+    });
+    t.after(() => lists.close());
+    await lists.showTab("tab-docs");
+    await lists.call("fetchAndDisplayDocuments", "E42");
+    const cards = await lists.page.locator("#docs-list .card").evaluateAll((nodes) =>
+      nodes.map((card) => {
+        const edge = (selector, side) => card.querySelector(selector).getBoundingClientRect()[side];
+        const subtitle = card.querySelector(".card-subtitle");
+        return {
+          button: edge('button[title="Download"]', "left"),
+          title: edge(".card-title", "right"),
+          subtitle: edge(".card-subtitle", "right"),
+          subtitleOverflows: subtitle.scrollWidth > subtitle.clientWidth,
+          cardRight: card.getBoundingClientRect().right,
+        };
+      }),
+    );
+    assert.equal(cards.length, 2);
+    for (const card of cards) {
+      assert.ok(card.title <= card.button && card.subtitle <= card.button, JSON.stringify(card));
+      assert.equal(card.subtitleOverflows, false, JSON.stringify(card));
+    }
+  });
+
   test("lists the employee's documents newest first with their category, as text", async (t) => {
     const lists = await openLists(browser, {
       tables: {

@@ -422,6 +422,30 @@ describe("task actions", () => {
     assert.equal(lists.backend.rows("notifications").length, 1);
   });
 
+  test("Done changes only a task still active and still the employee's: one HR decided on, deleted or reassigned since is refused", async (t) => {
+    const cases = [
+      ["set to failed", (rows) => (rows[0].status = "failed"), "failed"],
+      ["approved", (rows) => (rows[0].status = "done"), "done"],
+      ["deleted", (rows) => rows.splice(0, 1), null],
+      ["reassigned", (rows) => Object.assign(rows[0], { employee_id: "E7", employee_name: "Ravi" }), "active"],
+    ];
+    for (const [name, change, statusAfter] of cases) {
+      const lists = await openLists(browser, { tables: { projects: [task(1, { name: "Report" })] }, state: employee });
+      try {
+        await lists.call("fetchAndDisplayProjects", "E42");
+        change(lists.backend.rows("projects"));
+        await lists.page.locator(".card", { hasText: "Report" }).locator("button", { hasText: "Done" }).click();
+        await eventually(async () => (await lists.toasts()).length === 1);
+        assert.deepEqual(await lists.toasts(), [{ message: "Failed to mark task as done.", type: "error" }], name);
+        assert.equal(lists.backend.rows("projects")[0]?.status ?? null, statusAfter, name);
+        assert.deepEqual(lists.backend.rows("notifications"), [], name);
+        assert.ok(lists.consoleLines.some((line) => line.startsWith("Error marking done")), name);
+      } finally {
+        await lists.close();
+      }
+    }
+  });
+
   test("Retract asks first, re-checks the status on the backend and explains a refusal", async (t) => {
     const lists = await openLists(browser, {
       tables: { projects: [task(1, { status: "in_review", name: "Report" })] },
@@ -555,6 +579,23 @@ describe("task actions", () => {
     await eventually(async () => (await lists.toasts()).length === 3);
     assert.equal(failed.extension_requests.length, 1);
     assert.equal(failed.status, "failed");
+  });
+
+  test("an extension request for a task deleted while it was being written is a failure, not sent", async (t) => {
+    const lists = await openLists(browser, { tables: { projects: [task(1)] }, state: employee });
+    t.after(() => lists.close());
+    await lists.call("fetchAndDisplayProjects", "E42");
+    const release = lists.backend.hold((query) => query.action === "update");
+    await lists.page.locator("button", { hasText: "Extend" }).click();
+    await lists.page.fill("#ext-reason", "more time");
+    await lists.page.fill("#ext-date", "2026-12-30T10:00");
+    await lists.page.click("#ext-submit-btn");
+    await eventually(() => lists.backend.holds.length === 0);
+    lists.backend.rows("projects").splice(0, 1); // HR deletes the task before the write arrives
+    release();
+    await eventually(async () => (await lists.toasts()).length === 1);
+    assert.deepEqual(await lists.toasts(), [{ message: "Failed to request extension.", type: "error" }]);
+    assert.deepEqual(lists.backend.rows("notifications"), []);
   });
 
   test("a refused extension update shows the failure toast", async (t) => {

@@ -19,7 +19,8 @@ const BACKEND_PORT = 54321;
 const EMAIL = "window.tester@tavrin.example";
 const PASSWORD = "window-test-password";
 const EMPLOYEE_ID = "EMP910";
-const NAME = "Window Tester";
+// Long enough to crowd the header beside the avatar.
+const NAME = "Window Tester Maximilian Alexandrovich Vanderbilt-Featherstonehaugh";
 const indiaDate = (offsetDays = 0) =>
   new Date(Date.now() + offsetDays * 86400000).toLocaleDateString("en-CA", { timeZone: "Asia/Kolkata" });
 const ago = (minutes) => new Date(Date.now() - minutes * 60000).toISOString();
@@ -37,6 +38,8 @@ const SEED = {
     employee_documents: [
       { employee_id: EMPLOYEE_ID, title: "Offer Letter", file_name: "offer.txt", category: "onboarding", content: "x" },
       { employee_id: EMPLOYEE_ID, title: "Payslip March", file_name: "march.txt", category: "payroll", content: "y" },
+      // A file name without a break opportunity must wrap inside its card.
+      { employee_id: EMPLOYEE_ID, title: "Statement", file_name: `${"salary_statement_".repeat(4)}final.pdf`, category: "payroll", content: "z" },
     ],
     manual_time_requests: [
       { ...mine, task_name: "Site visit", start_time: ago(300), end_time: ago(210), duration_seconds: 5400, reason: "Client", status: "approved" },
@@ -121,6 +124,32 @@ function pixel(file, [x, y]) {
 const AVATAR = [161, 45]; // left of its letter
 const isAvatarBlue = ([red, green, blue]) => blue > 150 && blue - red > 100;
 const DESCRIPTION_BOX = [330, 445];
+// Rows through the first toast, whose red left edge marks an error (toasts sit 20 px from the top right).
+const TOAST_AREA = { x: 130, y: 36, width: 520, height: 6 };
+const isErrorRed = ([, , red, green, blue]) => red > 200 && green < 110 && blue < 110;
+// Between the download buttons' right edge and the cards' right edge, beside the documents' lines.
+const RIGHT_OF_DOWNLOAD_BUTTONS = { x: 497, y: 262, width: 7, height: 238 };
+
+// The pixels of a region as [x, y, red, green, blue], read in one pass.
+function pixelsOf(file, { x, y, width, height }) {
+  const text = run("convert", file, "-crop", `${width}x${height}+${x}+${y}`, "+repage", "txt:-");
+  return [...text.matchAll(/^(\d+),(\d+): \((\d+),(\d+),(\d+)/gm)].map((m) => m.slice(1).map(Number).map((v, i) => (i === 0 ? v + x : i === 1 ? v + y : v)));
+}
+const isText = ([, , red, green, blue]) => red + green + blue < 500;
+
+// How wide the avatar's circle is along the row through its middle.
+function avatarWidth(file) {
+  const blue = pixelsOf(file, { x: 120, y: AVATAR[1], width: 140, height: 1 }).filter(([, , r, g, b]) => isAvatarBlue([r, g, b]));
+  return blue.length === 0 ? 0 : blue.at(-1)[0] - blue[0][0] + 1;
+}
+
+// The first row, going down column `x` from `y`, where the description box's grey gives way.
+function boxBottom(file, [x, y]) {
+  const column = pixelsOf(file, { x, y, width: 1, height: 560 - y });
+  const inBox = ([, , r, g, b]) => Math.max(r, g, b) - Math.min(r, g, b) < 12 && r > 150 && r < 225;
+  const end = column.findIndex((pixel) => !inBox(pixel));
+  return end === -1 ? 560 : y + end;
+}
 
 async function pageReads(table) {
   return (await backend.requests({ table, method: "GET" })).filter((request) => request.caller !== "anon").length;
@@ -168,8 +197,13 @@ test("in the real window: sign in, today's workday in India, and every tab", { t
       // Each list tab fetches its list when chosen; wait for that read before the picture.
       if (table) await until(`the ${target} list read`, async () => (await pageReads(table)) > readsBefore, 20000);
       const file = await settledScreenshot(`${target}.png`);
+      if (target === "tab-docs") {
+        const strayText = pixelsOf(file, RIGHT_OF_DOWNLOAD_BUTTONS).filter(isText);
+        assert.deepEqual(strayText.slice(0, 3), [], "long file names wrap inside their cards");
+      }
       if (target !== "tab-report") continue;
 
+      assert.ok(avatarWidth(file) >= 38, `the avatar keeps its circle beside a long name: ${avatarWidth(file)} px wide`);
       // Focus moving below the fold (the description box, then Tab) must not scroll the page away.
       assert.ok(isAvatarBlue(pixel(file, AVATAR)), `avatar at the top: ${pixel(file, AVATAR)}`);
       clickAt(agentWindow, DESCRIPTION_BOX);
@@ -177,6 +211,27 @@ test("in the real window: sign in, today's workday in India, and every tab", { t
       run("xdotool", "key", "Tab");
       const focused = await settledScreenshot("tab-report-focus-below.png");
       assert.ok(isAvatarBlue(pixel(focused, AVATAR)), `the header stays: ${pixel(focused, AVATAR)}`);
+
+      // Drag the description box's corner far down, then click "Submit Report" where it is now: the
+      // empty form answers with its error toast.
+      const bottom = boxBottom(focused, DESCRIPTION_BOX);
+      const corner = [488, bottom - 4];
+      run("xdotool", "mousemove", "--window", agentWindow, ...corner.map(String), "mousedown", "1");
+      for (let step = 1; step <= 10; step += 1) {
+        run("xdotool", "mousemove", "--window", agentWindow, String(corner[0]), String(corner[1] + step * 15));
+      }
+      run("xdotool", "mouseup", "1");
+      const grown = await settledScreenshot("tab-report-grown.png");
+      const grownBottom = boxBottom(grown, DESCRIPTION_BOX);
+      assert.ok(grownBottom > bottom, `the box grew: ${bottom} → ${grownBottom}`);
+      assert.ok(grownBottom <= 560 - 45, `room for Submit Report below the box: it ends at ${grownBottom}`);
+      activate(agentWindow);
+      clickAt(agentWindow, [470, grownBottom + 31]); // the middle of the button, 16 + 16 px below the box
+      await until(
+        "the empty form's error toast",
+        () => pixelsOf(screenshot("tab-report-submitted.png"), TOAST_AREA).some(isErrorRed),
+        20000,
+      );
     }
   } catch (error) {
     if (agentWindow) screenshot("failure.png");

@@ -40,15 +40,25 @@ test("the check-in time is read from a raw-log timestamp with or without a fract
   }
 });
 
-test("a refused check-in write is logged as a failure, never as logged", async () => {
-  await local.backend.fault({ method: "POST", table: "attendance_records", status: 400, count: 1 });
-  const { portal, attendance } = await signInWith({ tables: { employees: [ADA] } });
-  try {
-    assert.deepEqual(attendance, []);
-    assert.doesNotMatch(portal.consoleText(), /Logged Present/);
-    assert.match(portal.consoleText(), /Failed to set attendance status/);
-  } finally {
-    await portal.close();
+test("a refused check-in write is logged as a failure, never as logged or resumed", async () => {
+  const checkedOut = today("present", { check_in: "03:00:00", check_out: "08:00:00" });
+  const cases = [
+    { name: "the first check-in", method: "POST", rows: [], logged: /Logged Present/ },
+    { name: "a resumed day", method: "PATCH", rows: [checkedOut], logged: /Resuming shift/ },
+  ];
+  for (const c of cases) {
+    await local.backend.reset();
+    await local.backend.fault({ method: c.method, table: "attendance_records", status: 400, count: 1 });
+    const { portal, attendance } = await signInWith({ tables: { employees: [ADA], attendance_records: c.rows } });
+    try {
+      assert.deepEqual(attendance, c.rows.map(({ date, status, check_in, check_out }) => ({ date, status, check_in, check_out })), c.name);
+      assert.doesNotMatch(portal.consoleText(), c.logged, c.name);
+      assert.match(portal.consoleText(), /Failed to set attendance status/, c.name);
+      // The workday is not taken as begun: the overtime warning is not armed for it.
+      assert.equal(await portal.page.evaluate(() => window.__page.state.shiftDate), null, c.name);
+    } finally {
+      await portal.close();
+    }
   }
 });
 

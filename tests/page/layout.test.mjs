@@ -144,3 +144,39 @@ test("the tab switch shows exactly the chosen panel, also when an icon inside th
   }
   await page.evaluate(() => document.getElementById("success-screen").classList.add("hidden"));
 });
+
+test("a long name keeps the avatar's circle, and a grown description box keeps Submit Report in the window", async () => {
+  const { page } = portal;
+  const showMainScreen = (shown) =>
+    page.evaluate((main) => {
+      document.getElementById("login-screen").classList.toggle("hidden", main);
+      document.getElementById("success-screen").classList.toggle("hidden", !main);
+    }, shown);
+  await showMainScreen(true);
+  await page.evaluate(() => {
+    document.getElementById("connected-user-text").textContent = "Maximilian Alexandrovich Vanderbilt-Featherstonehaugh";
+  });
+  try {
+    const avatar = await page.locator(".avatar").boundingBox();
+    assert.deepEqual([avatar.width, avatar.height], [40, 40]);
+
+    await page.click('.tab-btn[data-target="tab-report"]');
+    const box = page.locator("#issue-desc");
+    const restingHeight = (await box.boundingBox()).height;
+    for (const grown of [30, 1000]) {
+      // Dragging the box's corner sets its height as a style.
+      await box.evaluate((node, height) => (node.style.height = `${height}px`), restingHeight + grown);
+      const button = await page.locator("#submit-issue-btn").boundingBox();
+      assert.ok(button.y + button.height <= 560, `Submit Report ends at ${button.y + button.height} with the box ${grown} px taller`);
+      const hit = await page.evaluate(
+        ([x, y]) => document.elementFromPoint(x, y)?.id,
+        [button.x + button.width / 2, button.y + button.height / 2],
+      );
+      assert.equal(hit, "submit-issue-btn", `a click reaches the button with the box ${grown} px taller`);
+    }
+    await box.evaluate((node) => (node.style.height = ""));
+    await page.click('.tab-btn[data-target="tab-tasks"]');
+  } finally {
+    await showMainScreen(false);
+  }
+});

@@ -4,6 +4,7 @@
 //   const backend = new FakeBackend({ projects: [...] });
 //   backend.fail((query) => query.table === "projects");     // answer { error }
 //   const release = backend.hold((query) => ...);            // answer only once release() is called
+//   const releaseAll = backend.holdEvery((query) => ...);    // the same for every query matching on arrival
 //   backend.queries                                          // every query, as { table, action, filters, ... }
 
 // In-page client with the chained query shape of the backend's JavaScript client; the test process answers.
@@ -144,6 +145,7 @@ export class FakeBackend {
     this.queries = [];
     this.faults = [];
     this.holds = [];
+    this.gates = [];
     this.nextId = 9000;
   }
 
@@ -164,17 +166,31 @@ export class FakeBackend {
     return release;
   }
 
+  // Every query that matches `match` when it arrives waits until the returned release() is called.
+  holdEvery(match) {
+    let release;
+    const gate = new Promise((resolve) => (release = resolve));
+    const entry = { match, gate };
+    this.gates.push(entry);
+    return () => {
+      this.gates.splice(this.gates.indexOf(entry), 1);
+      release();
+    };
+  }
+
   queriesOf(table, action = "select") {
     return this.queries.filter((query) => query.table === table && query.action === action);
   }
 
   async handle(query) {
     this.queries.push(query);
+    const gates = this.gates.filter(({ match }) => match(query)).map(({ gate }) => gate);
     const hold = this.holds.find(({ match }) => match(query));
     if (hold) {
       this.holds.splice(this.holds.indexOf(hold), 1);
       await hold.gate;
     }
+    await Promise.all(gates);
     const fault = this.faults.find(({ match }) => match(query));
     if (fault) return { data: null, ...fault.answer };
 

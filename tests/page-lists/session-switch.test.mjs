@@ -1,0 +1,246 @@
+// One employee signs out and the next signs in on the same page: every list and check answers only
+// for the employee it was asked for, and the next one starts from the page's initial lists.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser, openLists, eventually } from "./lists-fixture.mjs";
+
+let browser;
+before(async () => (browser = await launchBrowser()));
+after(async () => browser?.close());
+
+const NOW = new Date("2026-12-17T12:00:00.000Z"); // 17:30 in India, the same date
+const TODAY = "2026-12-17";
+const ASHA = { id: "E42", name: "Asha Rao", dept: "Sales" };
+const RAHUL = { id: "E7", name: "Rahul Mehta", dept: "Ops" };
+
+const mine = (who) => ({ employee_id: who.id, employee_name: who.name });
+const TABLES = {
+  employees: [
+    // Asha's shift has ended (the overtime warning is due); Rahul's has not.
+    { id: ASHA.id, name: ASHA.name, expected_shift_start: "00:00:00", expected_shift_end: "00:00:01" },
+    { id: RAHUL.id, name: RAHUL.name, expected_shift_start: "09:00:00", expected_shift_end: "23:59:59" },
+  ],
+  projects: [
+    { id: 1, ...mine(ASHA), name: "Asha's audit", status: "active", created_at: "2026-12-01T10:00:00Z" },
+    { id: 2, ...mine(RAHUL), name: "Rahul's review", status: "active", created_at: "2026-12-02T10:00:00Z" },
+  ],
+  // Asha is on approved leave today; Rahul only asked for a day next month.
+  leave_requests: [
+    { id: 1, ...mine(ASHA), start_date: TODAY, end_date: TODAY, reason: "Asha away", status: "approved" },
+    { id: 2, ...mine(RAHUL), start_date: "2027-01-20", end_date: "2027-01-20", reason: "Rahul away", status: "pending" },
+  ],
+  manual_time_requests: [
+    {
+      id: 1,
+      ...mine(ASHA),
+      task_name: "Asha site visit",
+      start_time: "2026-12-16T04:30:00Z",
+      end_time: "2026-12-16T06:00:00Z",
+      duration_seconds: 5400,
+      reason: "Client",
+      status: "pending",
+      created_at: "2026-12-16T07:00:00Z",
+    },
+  ],
+  employee_documents: [
+    { id: 1, employee_id: ASHA.id, title: "Asha payslip", file_name: "payslip.pdf", category: "payroll", content: "x", created_at: "2026-12-01T10:00:00Z" },
+  ],
+  notifications: [
+    { id: 1, type: "info", title: "[broadcast:emp:e42]For Asha", message: "only hers", created_at: "2026-12-17T10:00:00.000Z" },
+  ],
+  attendance_records: [
+    // Asha left an earlier day open: her untracked session warns about it.
+    { id: 1, employee_id: ASHA.id, date: "2026-12-16", status: "present", check_in: "03:00:00", check_out: null },
+  ],
+};
+
+const LISTS = ["projects-list", "docs-list", "leave-history-list", "work-logs-list", "notifications-list"];
+const listTexts = (lists) =>
+  lists.page.evaluate((ids) => Object.fromEntries(ids.map((id) => [id, document.getElementById(id).innerText])), LISTS);
+const asSignedIn = (who, tracked) => ({
+  currentEmployeeId: who.id,
+  currentEmployeeName: who.name,
+  currentEmployeeDept: who.dept,
+  isTrackingEnabled: tracked,
+});
+
+async function openAt(state) {
+  const lists = await openLists(browser, {
+    tables: TABLES,
+    state: { ...state, lastBroadcastCheck: "2026-12-17T00:00:00.000Z" },
+    clockTime: NOW,
+  });
+  // Page timers (the poll, the missed check-out warning) run only when the test drives the clock.
+  await lists.page.clock.pauseAt(new Date(NOW.getTime() + 1000));
+  return lists;
+}
+
+// Rahul's main screen as his sign-in shows it: tracked, his lists drawn.
+async function showRahul(lists) {
+  await lists.set({ isTrackingEnabled: true });
+  await lists.call("showSuccessScreen", RAHUL.name, RAHUL.id, RAHUL.dept);
+  await eventually(async () => {
+    const texts = await listTexts(lists);
+    return (
+      texts["projects-list"].includes("Rahul's review") &&
+      texts["docs-list"] === "No HR documents uploaded yet." &&
+      texts["leave-history-list"].includes("Rahul away") &&
+      texts["work-logs-list"] === "No manual logs submitted." &&
+      texts["notifications-list"] === "No alerts found."
+    );
+  });
+}
+
+// Asha's answers arrive after Rahul signed in: answered or thrown, and before or after his own lists.
+const LATE_ANSWERS = [
+  { answer: "answered", rahulsListsFirst: true },
+  { answer: "answered", rahulsListsFirst: false },
+  { answer: "thrown", rahulsListsFirst: true },
+  { answer: "thrown", rahulsListsFirst: false },
+];
+// What the lists show while Rahul's first answers are on their way.
+const SYNCING = {
+  "projects-list": "Syncing tasks...",
+  "docs-list": "Syncing with HR Portal...",
+  "leave-history-list": "Syncing Leaves...",
+  "work-logs-list": "Syncing Logs...",
+  "notifications-list": "No notifications found.",
+};
+
+for (const { answer, rahulsListsFirst } of LATE_ANSWERS) {
+  const when = rahulsListsFirst ? "after the next one's lists" : "before the next one's lists";
+  test(`answers for the previous employee, ${answer} ${when}, act in nothing of the next session`, async (t) => {
+    const lists = await openAt(asSignedIn(ASHA, false));
+    t.after(() => lists.close());
+
+    // Every list and check of Asha's session is asked; the backend holds all her answers.
+    const ashasQueries = new Set();
+    let holdingAsha = true;
+    const releaseAsha = lists.backend.holdEvery((query) => holdingAsha && ashasQueries.add(query));
+    if (answer === "thrown") {
+      lists.backend.fail((query) => ashasQueries.has(query), { thrown: "network down" });
+    } else {
+      // A broadcast to everyone that HR deleted before Rahul's own list was asked.
+      const deleted = { id: 9, type: "info", title: "[broadcast:all]Deleted since", message: "m", created_at: "2026-12-17T09:00:00.000Z" };
+      lists.backend.fail((query) => ashasQueries.has(query) && query.limit === 30, { data: [deleted], error: null });
+    }
+    const ashasCalls = [lists.call("checkMissingCheckouts", ASHA.id)];
+    await lists.set({ isTrackingEnabled: true });
+    for (const name of [
+      "fetchAndDisplayDocuments",
+      "fetchAndDisplayProjects",
+      "fetchAndDisplayAlerts",
+      "fetchAndDisplayWorkLogs",
+      "fetchAndDisplayLeaves",
+      "checkAdminForcedCheckout",
+      "checkBroadcasts",
+      "checkAndHandleLeaveStatus",
+    ]) {
+      ashasCalls.push(lists.call(name, ASHA.id));
+    }
+    await eventually(() => ashasQueries.size === 9);
+    holdingAsha = false;
+    await lists.call("handleSignOut");
+
+    let releaseRahul = () => {};
+    if (rahulsListsFirst) {
+      await showRahul(lists);
+      // Asha's checks still in flight do not hold back Rahul's own.
+      await lists.call("checkAndHandleLeaveStatus", RAHUL.id);
+      await lists.call("checkBroadcasts", RAHUL.id);
+      const rahulsChecks = lists.backend.queries.filter((query) => !ashasQueries.has(query));
+      assert.ok(rahulsChecks.some((query) => query.table === "leave_requests" && query.filters.some((f) => f.value === RAHUL.id && f.column === "employee_id" && query.columns === "id")));
+      assert.ok(rahulsChecks.some((query) => query.table === "notifications" && query.limit === null));
+    } else {
+      // Rahul's first answers are held; what Asha's calls ask after their release is not.
+      const rahulsQueries = new Set();
+      let holdingRahul = true;
+      releaseRahul = lists.backend.holdEvery((query) => holdingRahul && rahulsQueries.add(query));
+      await lists.set({ isTrackingEnabled: true });
+      await lists.call("showSuccessScreen", RAHUL.name, RAHUL.id, RAHUL.dept);
+      await eventually(() => rahulsQueries.size === 6); // five lists and the overtime check
+      holdingRahul = false;
+    }
+    const rahulsScreen = await listTexts(lists);
+    if (!rahulsListsFirst) assert.deepEqual(rahulsScreen, SYNCING);
+    const agentCallsBefore = lists.agentCalls.length;
+    const { lastBroadcastCheck } = await lists.state();
+
+    releaseAsha();
+    await Promise.all(ashasCalls);
+    await lists.page.clock.runFor(2100); // past the missed check-out warning's delay
+
+    assert.deepEqual(await listTexts(lists), rahulsScreen);
+    assert.deepEqual(await lists.toasts(), []);
+    assert.deepEqual(lists.agentCalls.slice(agentCallsBefore), [], "no pause, no desktop notification");
+    const state = await lists.state();
+    assert.equal(state.isTrackingEnabled, true);
+    assert.equal(state.lastBroadcastCheck, lastBroadcastCheck);
+    assert.deepEqual(state.knownProjectIds, rahulsListsFirst ? [2] : []);
+    assert.equal(await lists.text("#session-status-badge"), "Active Session");
+    assert.equal(await lists.page.locator("#alerts-badge.hidden").count(), 1);
+
+    releaseRahul();
+    if (!rahulsListsFirst) await showRahul(lists);
+  });
+}
+
+test("the next employee's lists start as the page loads them, not with the previous one's cards", async (t) => {
+  const lists = await openAt(asSignedIn(ASHA, false));
+  t.after(() => lists.close());
+  await lists.call("showSuccessScreen", ASHA.name, ASHA.id, ASHA.dept);
+  await eventually(async () => Object.values(await listTexts(lists)).every((text) => /Asha|For Asha/.test(text)));
+  await lists.page.evaluate(() => document.getElementById("alerts-badge").classList.remove("hidden"));
+  await lists.call("handleSignOut");
+  const releaseRahul = lists.backend.holdEvery(() => true);
+  await lists.set({ isTrackingEnabled: true });
+  await lists.call("showSuccessScreen", RAHUL.name, RAHUL.id, RAHUL.dept);
+  // Each list shows what the page shows before its first answer: the text at load, or the syncing
+  // text of a first drawing.
+  assert.deepEqual(await listTexts(lists), {
+    "projects-list": "Syncing tasks...",
+    "docs-list": "Syncing with HR Portal...",
+    "leave-history-list": "Syncing Leaves...",
+    "work-logs-list": "Syncing Logs...",
+    "notifications-list": "No notifications found.",
+  });
+  assert.equal(await lists.page.locator("#alerts-badge.hidden").count(), 1);
+
+  releaseRahul();
+  await showRahul(lists);
+});
+
+test("the missed check-out warning of an employee who signed out within its delay is not shown", async (t) => {
+  const lists = await openAt(asSignedIn(ASHA, false));
+  t.after(() => lists.close());
+  await lists.call("checkMissingCheckouts", ASHA.id); // answered: the warning waits for its delay
+  await lists.call("handleSignOut");
+  await lists.page.clock.runFor(2100);
+  assert.deepEqual(await lists.toasts(), []);
+
+  // Without the sign-out the same warning shows.
+  await lists.set(asSignedIn(ASHA, false));
+  await lists.call("checkMissingCheckouts", ASHA.id);
+  await lists.page.clock.runFor(2100);
+  assert.deepEqual(await lists.toasts(), [
+    { message: "⚠️ You forgot to Check Out on 2026-12-16. Please submit an Issue to HR to correct your timesheet.", type: "error" },
+  ]);
+});
+
+test("a task action answered after the sign-out tells HR who acted and toasts nothing to the next employee", async (t) => {
+  const lists = await openAt(asSignedIn(ASHA, true));
+  t.after(() => lists.close());
+  await lists.call("fetchAndDisplayProjects", ASHA.id);
+  const release = lists.backend.hold((query) => query.table === "projects" && query.action === "update");
+  await lists.page.locator(".card", { hasText: "Asha's audit" }).locator("button", { hasText: "Done" }).click();
+  await eventually(() => lists.backend.holds.length === 0);
+  await lists.call("handleSignOut");
+  await showRahul(lists);
+
+  release();
+  await eventually(() => lists.backend.rows("notifications").length === 2);
+  const note = lists.backend.rows("notifications")[1];
+  assert.equal(note.message, `Employee ${ASHA.name} marked project "Asha's audit" as done.`);
+  await lists.call("fetchAndDisplayAlerts", RAHUL.id); // a round trip after the action's last step
+  assert.deepEqual(await lists.toasts(), []);
+});
