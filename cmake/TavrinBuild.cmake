@@ -33,10 +33,14 @@ function(tavrin_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TAVRIN_WERROR}>:-Werror>)
 endfunction()
 
-# All unit-test executables: the ASan+UBSan build builds only this target. The unit tests that run
-# the program's own threads are also labelled "threads": ThreadSanitizer reports only what threads
-# do to each other, so the TSan build builds and runs just those (`thread-tests`).
-add_custom_target(unit-tests)
+# The sanitizer passes of ./scripts/test pick their tests by label, and each builds just its
+# tests' target:
+#   ASan+UBSan (`asan-tests`): every test labelled "unit", "asan" or "threads". Tests beyond the
+#     unit tests whose code reads foreign bytes (HTTP answers, X11 properties, files of the user's
+#     folders) carry "asan".
+#   TSan (`thread-tests`): every test labelled "threads", the tests that run the program's own
+#     threads (ThreadSanitizer reports only what threads do to each other).
+add_custom_target(asan-tests)
 add_custom_target(thread-tests)
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
@@ -66,10 +70,11 @@ function(tavrin_use_json_pch target)
     endif()
 endfunction()
 
-# tavrin_add_test(NAME name SOURCES ... [LIBS ...] [LABELS unit|integration|window|browser|e2e|threads ...]
+# tavrin_add_test(NAME name SOURCES ... [LIBS ...]
+#                 [LABELS unit|integration|window|browser|e2e|asan|threads ...]
 #                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT seconds])
-# One GoogleTest executable registered as one CTest test. Tests labelled "unit" join `unit-tests`,
-# tests labelled "threads" join `thread-tests`.
+# One GoogleTest executable registered as one CTest test (labelled "unit" when no label is given),
+# joining the targets of the sanitizer passes its labels choose.
 function(tavrin_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -94,8 +99,8 @@ function(tavrin_add_test)
     else()
         set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
     endif()
-    if("unit" IN_LIST T_LABELS)
-        add_dependencies(unit-tests ${T_NAME})
+    if("unit" IN_LIST T_LABELS OR "asan" IN_LIST T_LABELS OR "threads" IN_LIST T_LABELS)
+        add_dependencies(asan-tests ${T_NAME})
     endif()
     if("threads" IN_LIST T_LABELS)
         add_dependencies(thread-tests ${T_NAME})

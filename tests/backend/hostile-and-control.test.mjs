@@ -216,6 +216,16 @@ describe('control interface', () => {
     assert.equal(entry.status, 200);
   });
 
+  test("the helper's requests go through after the test held its event loop past the servers' keep-alive time", async () => {
+    await backend.requests();
+    assert.equal((await backend.rows('employees')).length, 1);
+    // As a synchronous screenshot on a loaded machine does: no timer runs for 6 s, while both
+    // servers close an idle connection after 5 s.
+    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 6000);
+    assert.ok(Array.isArray(await backend.requests()));
+    assert.equal((await backend.rows('employees')).length, 1);
+  });
+
   test('bad control requests are refused', async () => {
     await assert.rejects(backend.fault({ method: 'GET' }), /400/);
     await assert.rejects(backend.fault({ status: 42 }), /400/);

@@ -81,7 +81,7 @@ async function wholeRoad() {
   await sleep(2000);
   screenshot(agentWindow, "login-screen.png");
 
-  typeSignIn(agentWindow, EMAIL_FIELD, EMAIL, PASSWORD);
+  await typeSignIn(agentWindow, EMAIL_FIELD, EMAIL, PASSWORD);
 
   const today = todayInIndia();
   const [attendance] = await until(

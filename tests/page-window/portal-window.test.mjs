@@ -177,7 +177,7 @@ test("in the real window: sign in, today's workday in India, and every tab", { t
     await until("the login screen", () => looksRendered(screenshot("login-screen.png")), 90000);
     await settledScreenshot("login-screen.png");
 
-    typeSignIn(agentWindow, EMAIL_FIELD, EMAIL, PASSWORD);
+    await typeSignIn(agentWindow, EMAIL_FIELD, EMAIL, PASSWORD);
 
     // The page wrote the attendance row under the date it computed in WebKitGTK.
     const [attendance] = await until(

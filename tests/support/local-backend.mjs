@@ -25,10 +25,16 @@ export function localBackendBinary() {
 
 export const demoSeedPath = path.join(repoRoot, 'local-backend', 'seed', 'demo.json');
 
+// Every request of this helper goes on a connection of its own. The backend's servers close a
+// kept-alive connection after 5 s idle; fetch drops its idle connections on a timer, and no timer
+// runs while a test blocks its event loop (a synchronous screenshot or xdotool call on a loaded
+// machine), so a reused connection could already be closed at the other end.
+const ownConnection = { Connection: 'close' };
+
 async function control(controlUrl, method, route, body) {
   const res = await fetch(controlUrl + route, {
     method,
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+    headers: body === undefined ? ownConnection : { ...ownConnection, 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   const text = await res.text();
@@ -101,7 +107,7 @@ export async function startLocalBackend(options = {}) {
     async rows(table, query = {}) {
       const params = new URLSearchParams({ select: '*', ...query });
       const res = await fetch(`${url}/rest/v1/${table}?${params}`, {
-        headers: { apikey: health.anon_key, Authorization: `Bearer ${health.anon_key}` },
+        headers: { ...ownConnection, apikey: health.anon_key, Authorization: `Bearer ${health.anon_key}` },
       });
       if (res.status !== 200) throw new Error(`reading ${table}: ${res.status} ${await res.text()}`);
       return res.json();

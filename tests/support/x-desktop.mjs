@@ -84,11 +84,21 @@ export function clickAt(window, [x, y]) {
   run("xdotool", "mousemove", "--window", window, String(x), String(y), "click", "1");
 }
 
+// The pixels of `window` around `point`, for telling whether something there changed.
+function pixelsAround(window, [x, y]) {
+  const area = `200x40+${Math.max(0, x - 100)}+${Math.max(0, y - 20)}`;
+  return execFileSync("import", ["-window", window, "-crop", area, "+repage", "rgb:-"], { timeout: 20000 });
+}
+
 // Signs in to the agent's window as a person would: click the e-mail field, type, tab to the
-// password, press Enter.
-export function typeSignIn(window, emailField, email, password) {
+// password, press Enter. A busy web view handles a click after the keys that follow it (a mouse
+// event waits for the answer to the one before, a key does not), so the typing starts only once
+// the field shows that it has the focus.
+export async function typeSignIn(window, emailField, email, password) {
   activate(window);
+  const unfocused = pixelsAround(window, emailField);
   clickAt(window, emailField);
+  await until("the e-mail field focused", () => !pixelsAround(window, emailField).equals(unfocused), 30000);
   run("xdotool", "type", "--delay", "40", email);
   run("xdotool", "key", "Tab");
   run("xdotool", "type", "--delay", "40", password);

@@ -88,12 +88,14 @@ class Desktop(unittest.TestCase):
         return program, window
 
 
-class WithTrayHost(Desktop):
+class TrayHostDesktop(Desktop):
     def start_with_item(self):
         program, window = self.start_shown()
         item = xdesk.item_of(self.host, program.process.pid)
         return program, window, item
 
+
+class WithTrayHost(TrayHostDesktop):
     def test_menu_holds_show_then_quit(self):
         _, _, item = self.start_with_item()
         entries = self.host.menu_entries(item)
@@ -160,28 +162,6 @@ class WithTrayHost(Desktop):
         wait_until(lambda: xdesk.is_hidden(window), what="hidden after the second minimise")
         self.assertTrue(program.alive())
 
-    @unittest.skip("open: after move, minimise, Show and restore, openbox sometimes places the "
-                   "window itself instead of where it was; not reliable yet")
-    def test_a_window_moved_after_a_close_comes_back_where_it_was_last(self):
-        _, window, item = self.start_with_item()
-        xdesk.close(window)
-        wait_until(lambda: xdesk.is_hidden(window), what="hidden after close")
-        self.host.click(item, "Show")
-        wait_until(lambda: xdesk.is_shown(window), what="shown again")
-
-        shown_at = xdesk.geometry(window)
-        xdesk.run("xdotool", "windowmove", str(window), "200", "150")
-        moved = wait_until(lambda: (lambda g: g if g != shown_at else None)(xdesk.geometry(window)),
-                           what="window moved")
-        self.assertTrue(holds_for(lambda: xdesk.geometry(window) == moved, 0.5))
-        xdesk.minimize(window)
-        wait_until(lambda: xdesk.is_hidden(window), what="hidden after minimise")
-        self.host.click(item, "Show")
-        wait_until(lambda: xdesk.is_minimized_entry(window), what="minimised entry")
-        xdesk.restore(window)
-        wait_until(lambda: xdesk.is_shown(window), what="restored")
-        self.assertEqual(xdesk.geometry(window), moved)
-
     def test_closing_the_minimised_entry_leaves_it_hidden_and_minimised(self):
         _, window, item = self.start_with_item()
         xdesk.minimize(window)
@@ -220,9 +200,11 @@ class WithTrayHost(Desktop):
         wait_until(lambda: item not in self.host.items(), what="tray item removed")
         self.assertFalse(os.path.exists(icon), "the icon file is removed at exit")
 
+
+class TerminationSignals(TrayHostDesktop):
+    """Run for a program that ends on signals as on Quit (--ends-on-signals)."""
+
     def test_termination_signals_end_like_quit(self):
-        if not OPTIONS.ends_on_signals:
-            self.skipTest("the bare test window leaves signals to their defaults")
         # SIGTERM is what a session logout sends; SIGINT what Ctrl+C in a terminal sends, SIGHUP
         # what closing that terminal sends.
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -268,10 +250,10 @@ class WithXEmbedTray(Desktop):
                                  "--transparent", "false", "--tint", "0xffffff"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (tray.terminate(), tray.wait()))
-        # Found before the program starts: a search walks every window and gives up (BadWindow,
-        # no output) when one goes away meanwhile, as the starting program's windows do.
+        # Found once, before the program starts, and kept: a search walks every window and gives
+        # up (BadWindow, no output) when one goes away meanwhile, as the starting program's do.
         trayer_window = int(wait_until(
-            lambda: xdesk.run("xdotool", "search", "--class", "trayer").split(),
+            lambda: xdesk.run("xdotool", "search", "--class", "trayer").split()[:1],
             what="trayer window")[0])
 
         program, window = self.start_shown()
@@ -288,11 +270,11 @@ class WithXEmbedTray(Desktop):
 
 
 class Startup(Desktop):
+    """Run for a program that can be started without its window icon (--no-icon-arg)."""
+
     with_watcher = False
 
     def test_missing_window_icon_ends_with_code_101(self):
-        if not OPTIONS.no_icon_arg:
-            self.skipTest("the program cannot be started without its icon")
         program = self.start(OPTIONS.no_icon_arg)
         self.assertEqual(program.process.wait(30), 101)
         # A fatal failure, reported as it is: not as an error of the setup hook.
@@ -310,13 +292,20 @@ def main():
     parser.add_argument("--no-icon-arg", default="")
     parser.add_argument("--ends-on-signals", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
+    # Only the tests the program takes part in are run, and a skipped test fails the run: a test
+    # that does not run must not pass.
+    suites = ["WithTrayHost", "WithoutTrayHost", "WithXEmbedTray"]
+    if OPTIONS.ends_on_signals:
+        suites.append("TerminationSignals")
+    if OPTIONS.no_icon_arg:
+        suites.append("Startup")
     wm = xdesk.start_window_manager()
     try:
-        result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
+        result = unittest.main(argv=[sys.argv[0], "-v", *rest], defaultTest=suites, exit=False).result
     finally:
         wm.terminate()
         wm.wait()
-    return 0 if result.wasSuccessful() else 1
+    return 0 if result.wasSuccessful() and not result.skipped else 1
 
 
 if __name__ == "__main__":

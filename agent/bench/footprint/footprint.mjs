@@ -107,7 +107,7 @@ async function startAgent() {
   const { agent: program, home } = startAgentInFreshHome(programs, agent, "tavrin-footprint-");
   const window = await until("the agent's window", () => windowOf(program.pid, "^Tavrin Agent$"), 30000);
   await sleep(5000);
-  typeSignIn(window, EMAIL_FIELD, EMAIL, PASSWORD);
+  await typeSignIn(window, EMAIL_FIELD, EMAIL, PASSWORD);
   await until("the start of tracking", () => existsSync(path.join(home, "config.json")), 30000);
   return { program, window, stop: async () => { await backend.stop(); rmSync(home, { recursive: true, force: true }); } };
 }

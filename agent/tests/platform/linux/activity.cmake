@@ -10,5 +10,5 @@ pkg_check_modules(SAMPLER_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
 tavrin_add_test(NAME sampler_x11_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp ${CMAKE_CURRENT_LIST_DIR}/sampler_x11_test.cpp
     LIBS tavrin_platform_activity PkgConfig::SAMPLER_TEST_XCB
-    LABELS integration
+    LABELS integration asan
     TIMEOUT 120)

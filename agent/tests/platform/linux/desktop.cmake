@@ -10,7 +10,7 @@ tavrin_add_test(NAME desktop_user_dirs_test
 tavrin_add_test(NAME desktop_documents_test
     SOURCES ${tavrin_desktop_tests}/documents_test.cpp
     LIBS tavrin_commands_core tavrin_test_support
-    LABELS integration)
+    LABELS integration asan)
 
 # A fake default handler in the test's own XDG folders records how it was started.
 tavrin_add_test(NAME desktop_opener_test
