@@ -227,20 +227,51 @@ test("the missed check-out warning of an employee who signed out within its dela
   ]);
 });
 
-test("a task action answered after the sign-out tells HR who acted and toasts nothing to the next employee", async (t) => {
-  const lists = await openAt(asSignedIn(ASHA, true));
-  t.after(() => lists.close());
-  await lists.call("fetchAndDisplayProjects", ASHA.id);
-  const release = lists.backend.hold((query) => query.table === "projects" && query.action === "update");
-  await lists.page.locator(".card", { hasText: "Asha's audit" }).locator("button", { hasText: "Done" }).click();
-  await eventually(() => lists.backend.holds.length === 0);
-  await lists.call("handleSignOut");
-  await showRahul(lists);
+// Each task action, its write held until Rahul has signed in: what HR is told and toasted.
+const TASK_ACTIONS = [
+  {
+    action: "Done",
+    status: "active",
+    act: (page) => page.locator(".card", { hasText: "Asha's audit" }).locator("button", { hasText: "Done" }).click(),
+    notice: `Employee ${ASHA.name} marked project "Asha's audit" as done.`,
+  },
+  {
+    action: "Retract",
+    status: "in_review",
+    act: (page) =>
+      page.locator(".card", { hasText: "Asha's audit" }).locator("button", { hasText: "Retract Submission" }).click(),
+    notice: `Employee ${ASHA.name} retracted their submission for "Asha's audit" and will re-submit.`,
+  },
+  {
+    action: "Extend",
+    status: "active",
+    act: async (page) => {
+      await page.locator(".card", { hasText: "Asha's audit" }).locator("button", { hasText: "Extend" }).click();
+      await page.fill("#ext-reason", "more time");
+      await page.fill("#ext-date", "2026-12-30T10:00");
+      await page.click("#ext-submit-btn");
+    },
+    notice: `Employee ${ASHA.name} requested an extension for project "Asha's audit".`,
+  },
+];
 
-  release();
-  await eventually(() => lists.backend.rows("notifications").length === 2);
-  const note = lists.backend.rows("notifications")[1];
-  assert.equal(note.message, `Employee ${ASHA.name} marked project "Asha's audit" as done.`);
-  await lists.call("fetchAndDisplayAlerts", RAHUL.id); // a round trip after the action's last step
-  assert.deepEqual(await lists.toasts(), []);
-});
+for (const { action, status, act, notice } of TASK_ACTIONS) {
+  test(`${action} answered after the sign-out tells HR who acted and toasts nothing to the next employee`, async (t) => {
+    const lists = await openAt(asSignedIn(ASHA, true));
+    t.after(() => lists.close());
+    lists.page.on("dialog", (dialog) => dialog.accept());
+    lists.backend.rows("projects")[0].status = status;
+    await lists.call("fetchAndDisplayProjects", ASHA.id);
+    const release = lists.backend.hold((query) => query.table === "projects" && query.action === "update");
+    await act(lists.page);
+    await eventually(() => lists.backend.holds.length === 0);
+    await lists.call("handleSignOut");
+    await showRahul(lists);
+
+    release();
+    await eventually(() => lists.backend.rows("notifications").length === 2);
+    assert.equal(lists.backend.rows("notifications")[1].message, notice);
+    await lists.call("fetchAndDisplayAlerts", RAHUL.id); // a round trip after the action's last step
+    assert.deepEqual(await lists.toasts(), []);
+  });
+}
