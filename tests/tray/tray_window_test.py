@@ -162,6 +162,29 @@ class WithTrayHost(TrayHostDesktop):
         wait_until(lambda: xdesk.is_hidden(window), what="hidden after the second minimise")
         self.assertTrue(program.alive())
 
+    def test_a_window_moved_after_a_close_comes_back_where_it_was_last(self):
+        _, window, item = self.start_with_item()
+        xdesk.close(window)
+        wait_until(lambda: xdesk.is_hidden(window), what="hidden after close")
+        self.host.click(item, "Show")
+        wait_until(lambda: xdesk.is_shown(window), what="shown again")
+
+        shown_at = xdesk.geometry(window)
+        xdesk.run("xdotool", "windowmove", str(window), "200", "150")
+        moved = wait_until(lambda: (lambda g: g if g != shown_at else None)(xdesk.geometry(window)),
+                           what="window moved")
+        self.assertTrue(holds_for(lambda: xdesk.geometry(window) == moved, 0.5))
+        xdesk.minimize(window)
+        wait_until(lambda: xdesk.is_hidden(window), what="hidden after minimise")
+        self.host.click(item, "Show")
+        wait_until(lambda: xdesk.is_minimized_entry(window), what="minimised entry")
+        xdesk.restore(window)
+        wait_until(lambda: xdesk.is_shown(window), what="restored")
+        # openbox animates a restore: the frame glides up from the bottom of the screen after
+        # the window is already shown, so only the place it comes to rest at tells.
+        wait_until(lambda: xdesk.geometry(window) == moved, what="back where it was moved to")
+        self.assertTrue(holds_for(lambda: xdesk.geometry(window) == moved, 0.5))
+
     def test_closing_the_minimised_entry_leaves_it_hidden_and_minimised(self):
         _, window, item = self.start_with_item()
         xdesk.minimize(window)
