@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -16,6 +17,12 @@
 #include "platform/idle_source.hpp"
 
 namespace tavrin::monitor::testing {
+
+// The task's run and stop flags, shared with the threads that read them.
+using Flag = std::shared_ptr<std::atomic<bool>>;
+inline Flag flag(bool value) {
+    return std::make_shared<std::atomic<bool>>(value);
+}
 
 // Records every request; answers with `respond` (by default 201 with an empty body, and an
 // empty JSON array for GETs).

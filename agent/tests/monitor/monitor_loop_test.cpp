@@ -21,12 +21,9 @@ using testing::FakeIdle;
 using testing::FakeSampler;
 using testing::FakeTimer;
 using testing::FakeWallClock;
+using testing::Flag;
+using testing::flag;
 using testing::RecordingSink;
-
-using Flag = std::shared_ptr<std::atomic<bool>>;
-Flag flag(bool value) {
-    return std::make_shared<std::atomic<bool>>(value);
-}
 
 // Hands out one FakeHttp whose requests the test can still read after the loop ends.
 struct Harness {

@@ -19,14 +19,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing::CapturedRequest;
 using testing::eventually;
+using testing::Flag;
+using testing::flag;
 using testing::LoopbackServer;
 using testing::RecordingSink;
 using testing::Reply;
-
-using Flag = std::shared_ptr<std::atomic<bool>>;
-Flag flag(bool value) {
-    return std::make_shared<std::atomic<bool>>(value);
-}
 
 // The stop's remainder, short so that the tests take seconds. The servers give up on a hung
 // request well after it, so a task that waits for them ends, but with another failure.
