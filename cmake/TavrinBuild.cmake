@@ -21,7 +21,11 @@ if(TAVRIN_SANITIZE STREQUAL "" AND NOT CMAKE_CROSSCOMPILING)
         "$<AND:${tavrin_release},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>")
     add_compile_options(
         "$<${tavrin_release}:-D_FORTIFY_SOURCE=2;-fstack-protector-strong;-fstack-clash-protection>"
-        "$<${tavrin_release}:-fcf-protection;-Wformat;-Werror=format-security;-fPIE>")
+        "$<${tavrin_release}:-Wformat;-Werror=format-security;-fPIE>")
+    # Control-flow protection exists on x86 only, as Debian's own flags have it.
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
+        add_compile_options("$<${tavrin_release}:-fcf-protection>")
+    endif()
     add_link_options("$<${tavrin_release}:-Wl,-z,relro;-Wl,-z,now>"
                      "$<${tavrin_release_executable}:-pie>")
 endif()

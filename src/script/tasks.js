@@ -341,7 +341,12 @@ export async function clearAssignmentsHistory() {
 // task was deleted or HR decided on it after the card was drawn.
 function requireChangedRow(update, id) {
   if (update.error) throw update.error;
-  if (!Array.isArray(update.data) || update.data.length === 0) throw new Error(`Task ${id} was not changed`);
+  if (changedNoRow(update)) throw new Error(`Task ${id} was not changed`);
+}
+
+// An update asked to list the rows it changed (`.select()`) that lists none.
+function changedNoRow(update) {
+  return !Array.isArray(update.data) || update.data.length === 0;
 }
 
 // Moves one of the employee's tasks from one status to another: only a task still in `from` and
@@ -350,9 +355,8 @@ function requireChangedRow(update, id) {
 async function moveTaskStatus(id, from, to) {
   const move = (ownerColumn, owner) =>
     page.client.from("projects").update({ status: to }).eq("id", id).eq("status", from).eq(ownerColumn, owner).select("id");
-  const byId = await move("employee_id", String(page.employeeId));
-  const movedNothing = !byId.error && (!Array.isArray(byId.data) || byId.data.length === 0);
-  if (!movedNothing || !page.employeeName) return byId;
+  const byEmployeeId = await move("employee_id", String(page.employeeId));
+  if (byEmployeeId.error || !changedNoRow(byEmployeeId) || !page.employeeName) return byEmployeeId;
   return move("employee_name", page.employeeName);
 }
 
@@ -409,7 +413,7 @@ async function retractProjectSubmission(id) {
     // Only a task still under review goes back: HR may have decided since it was read.
     const update = await moveTaskStatus(id, "in_review", "active");
     if (update.error) throw update.error;
-    if (!Array.isArray(update.data) || update.data.length === 0) {
+    if (changedNoRow(update)) {
       const now = await page.client.from("projects").select("status").eq("id", id).maybeSingle();
       if (current()) refuseRetraction(now.data ? now.data.status : "unknown");
       return;

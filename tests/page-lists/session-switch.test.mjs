@@ -197,13 +197,7 @@ test("the next employee's lists start as the page loads them, not with the previ
   await lists.call("showSuccessScreen", RAHUL.name, RAHUL.id, RAHUL.dept);
   // Each list shows what the page shows before its first answer: the text at load, or the syncing
   // text of a first drawing.
-  assert.deepEqual(await listTexts(lists), {
-    "projects-list": "Syncing tasks...",
-    "docs-list": "Syncing with HR Portal...",
-    "leave-history-list": "Syncing Leaves...",
-    "work-logs-list": "Syncing Logs...",
-    "notifications-list": "No notifications found.",
-  });
+  assert.deepEqual(await listTexts(lists), SYNCING);
   assert.equal(await lists.page.locator("#alerts-badge.hidden").count(), 1);
 
   releaseRahul();

@@ -25,7 +25,8 @@ struct CurlLimits {
     std::size_t max_body_bytes = 4 * 1024 * 1024;
 };
 
-// libcurl with one easy handle (so connections are reused): redirects followed (at most 10),
+// libcurl with one easy handle (so connections are reused): redirects followed (at most 10; a
+// write only where it keeps its method),
 // the proxy from the environment, certificates verified, "Accept: */*" on every request.
 // nullptr when the handle cannot be created.
 std::unique_ptr<HttpClient> make_curl_http_client(CurlLimits limits = {});

@@ -2,18 +2,16 @@
 
 namespace tavrin::monitor {
 
-std::optional<HttpMethod> method_after_redirect(HttpMethod method, long status) {
+bool write_follows_redirect(HttpMethod method, long status) {
     switch (status) {
-        case 303:
-            return HttpMethod::Get;
         case 301:
         case 302:
-            return method == HttpMethod::Post ? HttpMethod::Get : method;
+            return method != HttpMethod::Post;
         case 307:
         case 308:
-            return method;
+            return true;
         default:
-            return std::nullopt;
+            return false;
     }
 }
 

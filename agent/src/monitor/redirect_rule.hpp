@@ -1,14 +1,13 @@
 #pragma once
 
-#include <optional>
-
 #include "monitor/http_client.hpp"
 
 namespace tavrin::monitor {
 
-// The method a request takes to the address a redirect names; nullopt when `status` is not a
-// redirect to follow. 303 always turns into a GET; 307 and 308 keep the method and the body;
-// 301 and 302 turn a POST into a GET, as browsers do, and keep any other method.
-std::optional<HttpMethod> method_after_redirect(HttpMethod method, long status);
+// Whether a write goes on to the address a redirect names: only where it keeps its method and
+// body (307 and 308; 301 and 302 for any method but POST). A redirect that would turn it into a
+// GET (303; 301 and 302 for a POST) is its final answer, since nothing was stored: a sign-in
+// portal answers every write so.
+bool write_follows_redirect(HttpMethod method, long status);
 
 }  // namespace tavrin::monitor

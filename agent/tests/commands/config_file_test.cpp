@@ -9,6 +9,7 @@
 
 #include "command_fakes.hpp"
 #include "commands/config_file.hpp"
+#include "support/another_users_file.hpp"
 #include "support/pipe_release.hpp"
 
 namespace tavrin::commands {
@@ -135,9 +136,7 @@ TEST(ConfigFile, AnotherUsersFileInItsPlaceIsNeitherEmptiedNorWritten) {
     }
     CommandFixture fixture;
     std::ofstream(fixture.config_path, std::ios::binary) << R"({"employee_id":"theirs"})";
-    constexpr uid_t nobody = 65534;
-    ASSERT_EQ(::chown(fixture.config_path.c_str(), nobody, nobody), 0);
-    ASSERT_EQ(::chmod(fixture.config_path.c_str(), 0666), 0);
+    ASSERT_TRUE(tavrin::testing::give_to_another_user(fixture.config_path));
     fixture.invoke("start_monitoring_with_credentials", {{"employeeId", "e-1"}});
     EXPECT_EQ(fixture.config_content(), R"({"employee_id":"theirs"})");
 }

@@ -82,17 +82,12 @@ class StoppingTask : public ::testing::Test {
                                   std::move(sink)};
     }
 
-    // Runs the loop on a thread of its own; the future is ready when it has ended (and never
-    // waits when destroyed, so a loop that hangs fails its test instead of hanging it).
+    // Runs the loop on a thread of its own; the future is ready when it has ended.
     static std::future<void> launch(Flag monitoring, Flag stop, MonitorEnvironment env) {
-        auto ended = std::make_shared<std::promise<void>>();
-        auto future = ended->get_future();
-        std::thread([ended, monitoring, stop,
-                     env = std::make_shared<MonitorEnvironment>(std::move(env))] {
-            monitor_loop("e-1", monitoring, stop, std::move(*env));
-            ended->set_value();
-        }).detach();
-        return future;
+        return testing::in_background(
+            [monitoring, stop, env = std::make_shared<MonitorEnvironment>(std::move(env))] {
+                monitor_loop("e-1", monitoring, stop, std::move(*env));
+            });
     }
 
     // Uploads cut off (the one in flight, and one queued behind it when the ticks were quicker

@@ -5,19 +5,39 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace tavrin::monitor::testing {
 
-// Runs `work` on a thread of its own and waits for it at most `bound`: its result, or nullopt
-// when it has not ended by then. The thread is then left to end by itself, so `work` must own
-// (or share) everything it uses. A failure bound only, never a measure of the work's time.
+// Runs `work` on a thread of its own, left to end by itself, so `work` must own (or share)
+// everything it uses. The future holds its result or what it threw, and never waits when
+// destroyed: a hung `work` fails its test instead of hanging it.
 template <typename Work>
-auto finishes_within(std::chrono::seconds bound, Work work) -> std::optional<decltype(work())> {
+auto in_background(Work work) -> std::future<decltype(work())> {
     using Value = decltype(work());
     auto done = std::make_shared<std::promise<Value>>();
-    auto result = done->get_future();  // a promise's future never waits when destroyed
-    std::thread([done, work = std::move(work)]() mutable { done->set_value(work()); }).detach();
+    auto result = done->get_future();
+    std::thread([done, work = std::move(work)]() mutable {
+        try {
+            if constexpr (std::is_void_v<Value>) {
+                work();
+                done->set_value();
+            } else {
+                done->set_value(work());
+            }
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    }).detach();
+    return result;
+}
+
+// Runs `work` in the background and waits for it at most `bound`: its result, or nullopt when
+// it has not ended by then. A failure bound only, never a measure of the work's time.
+template <typename Work>
+auto finishes_within(std::chrono::seconds bound, Work work) -> std::optional<decltype(work())> {
+    auto result = in_background(std::move(work));
     if (result.wait_for(bound) != std::future_status::ready) {
         return std::nullopt;
     }

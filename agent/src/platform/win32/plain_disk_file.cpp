@@ -15,9 +15,6 @@ Failure<PlainFileWriteFailure> failed(Step step, DWORD code) {
     return {{step, code}};
 }
 
-// Other programs may read, write and delete the file meanwhile.
-constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 }  // namespace
 
 bool is_plain_disk_file(HANDLE file) {

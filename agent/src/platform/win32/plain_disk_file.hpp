@@ -10,6 +10,9 @@
 
 namespace tavrin::platform::win32 {
 
+// Other programs may read, write and delete a file while we hold it open.
+inline constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // A file on disk itself: not a folder, not a link or junction (opened as the reparse point, not
 // its target), not a pipe or device.
 bool is_plain_disk_file(HANDLE file);

@@ -8,8 +8,7 @@
 
 namespace tavrin::platform {
 std::optional<std::string> read_plain_file(const std::filesystem::path& path) {
-    constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr,
+    win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, win32::share_all, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file || !win32::is_plain_disk_file(file.get())) {
         return std::nullopt;

@@ -113,12 +113,15 @@ void on_finished(WebKitDownload* download, gpointer) {
         if (pending == nullptr) {
             return;  // cancelled before it began: on_failed told the page
         }
-        const bool failed = pending->failed();
-        auto placed = failed ? Result<std::filesystem::path>(fail("")) : pending->move_in();
+        if (pending->failed()) {
+            g_object_set_data(G_OBJECT(download), pending_key, nullptr);  // on_failed told the page
+            return;
+        }
+        auto placed = pending->move_in();
         g_object_set_data(G_OBJECT(download), pending_key, nullptr);  // removes the staging
         if (placed) {
             tell_page_download_finished(download, *placed);
-        } else if (!failed) {
+        } else {
             // A file that cannot be put in place (every free name taken, say) is lost: say so.
             tell_page_download_failed(download);
         }

@@ -13,6 +13,7 @@
 #include "commands/command_services.hpp"
 #include "platform/documents.hpp"
 #include "platform/forwarding_documents.hpp"
+#include "support/another_users_file.hpp"
 #include "support/pipe_release.hpp"
 
 namespace tavrin {
@@ -227,9 +228,7 @@ TEST_F(DocumentsTest, AnotherUsersFileInTheTemporaryDirectoryIsRefusedAndKeepsIt
     // Planted where a document goes without a Downloads folder, writable by everyone.
     const fs::path planted = temp() / "payslip.pdf";
     std::ofstream(planted) << "planted";
-    constexpr uid_t nobody = 65534;
-    ASSERT_EQ(::chown(planted.c_str(), nobody, nobody), 0);
-    ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+    ASSERT_TRUE(testing::give_to_another_user(planted));
 
     auto saved = save("payslip.pdf", "salary");
     ASSERT_FALSE(saved.answer.ok());
