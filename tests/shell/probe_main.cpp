@@ -5,12 +5,16 @@
 #include <stdexcept>
 #include <string>
 
+#include <glib-unix.h>
 #include <webkit2/webkit2.h>
+
+#include <csignal>
 
 #include "assets/asset_table.hpp"
 #include "commands/command_handler.hpp"
 #include "config/backend_settings.hpp"
 #include "monitor/http_init.hpp"
+#include "shell/callback_guard.hpp"
 #include "shell/gtk/application.hpp"
 #include "shell/process_setup.hpp"
 
@@ -74,6 +78,12 @@ class ProbeHandler final : public tavrin::CommandHandler {
     std::unique_ptr<tavrin::CommandHandler> program_;
 };
 
+// SIGUSR1 stands for a fatal failure in an event handler, met at a moment the test chooses.
+gboolean fail_in_a_handler(gpointer) {
+    tavrin::shell::guard_callback([] { throw std::runtime_error("probe handler failed"); });
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +115,7 @@ int main(int argc, char** argv) {
                 // The web context keeps the download alive until it ends.
                 g_object_unref(webkit_web_view_download_uri(
                     WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))), parameter.c_str()));
+                g_unix_signal_add(SIGUSR1, fail_in_a_handler, nullptr);
             }
             return {};
         },

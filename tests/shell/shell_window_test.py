@@ -491,10 +491,11 @@ class Downloads(unittest.TestCase):
 
 
 class SlowDownload(unittest.TestCase):
-    """A download under way when the program is told to end: its partial file goes with it, and
-    a staging folder that an earlier run left behind is swept away at start."""
+    """A download under way when the program is told to end, or ends fatally: its partial file
+    goes with it, and a staging folder that an earlier run left behind is swept away at start."""
 
-    def test_an_exit_during_a_download_leaves_no_staging_folder(self):
+    def serve_a_download_that_never_ends(self):
+        """The address of a download that sends a first part and is then held open."""
         release = threading.Event()
 
         class Slow(http.server.BaseHTTPRequestHandler):
@@ -516,36 +517,66 @@ class SlowDownload(unittest.TestCase):
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
         self.addCleanup(release.set)
-        url = 'http://127.0.0.1:%d/slow.pdf' % server.server_address[1]
+        return 'http://127.0.0.1:%d/slow.pdf' % server.server_address[1]
 
+    def stale_staging_folder(self, folder):
+        stale = os.path.join(folder, '.tavrin-download-stale')
+        os.makedirs(stale)
+        with open(os.path.join(stale, 'download'), 'w') as f:
+            f.write('left by a killed run')
+        return stale
+
+    def wait_for_the_staged_download(self, downloads, stale):
+        staged = None
+        deadline = time.monotonic() + 60
+        while staged is None and time.monotonic() < deadline:
+            for folder, _, files in os.walk(downloads):
+                name = os.path.basename(folder)
+                if name.startswith('.tavrin-download-') and name != os.path.basename(
+                        stale) and any(
+                        os.path.getsize(os.path.join(folder, f)) > 0 for f in files):
+                    staged = folder
+            time.sleep(0.1)
+        self.assertIsNotNone(staged, 'the download never began')
+
+    def test_an_exit_during_a_download_leaves_no_staging_folder(self):
+        url = self.serve_a_download_that_never_ends()
         for number in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=number.name):
                 home = tempfile.mkdtemp(prefix='tavrin-slow-download-')
                 downloads = os.path.join(home, 'home', 'Downloads')
-                stale = os.path.join(downloads, '.tavrin-download-stale')
-                os.makedirs(stale)
-                with open(os.path.join(stale, 'download'), 'w') as f:
-                    f.write('left by a killed run')
+                stale = self.stale_staging_folder(downloads)
 
                 probe = Program(PROBE, 'slow-download', url, data_home=home,
                                 env={'HOME': os.path.join(home, 'home')})
-                staged = None
-                deadline = time.monotonic() + 60
-                while staged is None and time.monotonic() < deadline:
-                    for folder, _, files in os.walk(downloads):
-                        name = os.path.basename(folder)
-                        if name.startswith('.tavrin-download-') and name != os.path.basename(
-                                stale) and any(
-                                os.path.getsize(os.path.join(folder, f)) > 0 for f in files):
-                            staged = folder
-                    time.sleep(0.1)
-                self.assertIsNotNone(staged, 'the download never began')
+                self.wait_for_the_staged_download(downloads, stale)
                 self.assertFalse(os.path.exists(stale), 'the stale folder is swept at start')
 
                 probe.process.send_signal(number)
                 code, err = probe.finish()
                 self.assertEqual(code, 0, err)
                 self.assertEqual(os.listdir(downloads), [])
+
+    def test_a_fatal_failure_during_a_download_leaves_no_staging_folder(self):
+        url = self.serve_a_download_that_never_ends()
+        home = tempfile.mkdtemp(prefix='tavrin-fatal-download-')
+        downloads = os.path.join(home, 'home', 'Downloads')
+        temporary = os.path.join(home, 'tmp')
+        stale = self.stale_staging_folder(downloads)
+        # Left when there was no Downloads folder yet: the temporary directory is swept as well.
+        stale_in_temporary = self.stale_staging_folder(temporary)
+
+        probe = Program(PROBE, 'slow-download', url, data_home=home,
+                        env={'HOME': os.path.join(home, 'home'), 'TMPDIR': temporary})
+        self.wait_for_the_staged_download(downloads, stale)
+        self.assertFalse(os.path.exists(stale), 'the stale folder is swept at start')
+        self.assertFalse(os.path.exists(stale_in_temporary), 'both download places are swept')
+
+        probe.process.send_signal(signal.SIGUSR1)  # the probe's handler then fails fatally
+        code, err = probe.finish()
+        self.assertEqual(code, 101, err)
+        self.assertIn('probe handler failed', err)
+        self.assertEqual(os.listdir(downloads), [])
 
 
 def main():

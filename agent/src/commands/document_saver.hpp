@@ -18,9 +18,12 @@ std::filesystem::path choose_save_directory(const std::optional<std::filesystem:
                                             bool candidate_exists,
                                             const std::filesystem::path& temporary);
 
-// Saves `bytes` under the sanitised `filename` (shortened to the save folder's limit) in the save
-// directory, opens the file when it is a document type, and answers the file's full path; or the
-// error text of the failed step.
+// The save directory of `system` as above: its Downloads folder when anything is there.
+std::filesystem::path save_directory(platform::DocumentSystem& system);
+
+// Saves `bytes` under the sanitised `filename` (shortened to the save folder's limit, as its file
+// system stores it) in the save directory, opens the file when it is a document type, and answers
+// the file's full path; or the error text of the failed step.
 Result<std::string> save_and_open_document(platform::DocumentSystem& system,
                                            std::string_view filename,
                                            std::span<const std::uint8_t> bytes);

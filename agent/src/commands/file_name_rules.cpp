@@ -99,18 +99,41 @@ std::string numbered_file_name(std::string_view name, int n, std::size_t max_byt
     const auto split = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
     std::string_view stem = name.substr(0, split);
     std::string_view extension = name.substr(split);
-    if (extension.size() + number.size() >= max_bytes) {
+    const auto room_for_stem = [&] {
+        return max_bytes > number.size() + extension.size()
+                   ? max_bytes - number.size() - extension.size()
+                   : 0;
+    };
+    // An extension that would leave nothing of the stem is cut with it: the name keeps its start
+    // rather than become a bare extension (a hidden ".xxx" file on Linux).
+    if (utf8_prefix(stem, room_for_stem()).empty()) {
         stem = name;
         extension = {};
     }
-    const std::size_t room = max_bytes > number.size() + extension.size()
-                                 ? max_bytes - number.size() - extension.size()
-                                 : 0;
-    return std::string(utf8_prefix(stem, room)) + number + std::string(extension);
+    return std::string(utf8_prefix(stem, room_for_stem())) + number + std::string(extension);
 }
 
 std::string shorten_file_name(std::string_view name, std::size_t max_bytes) {
     return numbered_file_name(name, 0, max_bytes);
+}
+
+std::string without_trailing_dots_and_blanks(std::string_view name) {
+    const auto last = name.find_last_not_of(". ");
+    return std::string(name.substr(0, last == std::string_view::npos ? 0 : last + 1));
+}
+
+Result<std::string> saved_file_name(std::string_view filename, std::size_t max_bytes,
+                                    bool drops_trailing_dots_and_blanks) {
+    // A name the folder's file system cannot take is shortened rather than refused: the page's
+    // names are valid on the desktop they come from.
+    std::string name = shorten_file_name(sanitize_file_name(filename), max_bytes);
+    if (drops_trailing_dots_and_blanks) {
+        name = without_trailing_dots_and_blanks(name);
+    }
+    if (auto refusal = file_name_refusal(name)) {
+        return fail(*refusal);
+    }
+    return name;
 }
 
 bool opens_with_default_application(std::string_view name) {

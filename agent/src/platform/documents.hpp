@@ -24,6 +24,9 @@ class DocumentSystem {
     // The longest file name, in bytes of UTF-8, that a saved document may have; a longer name is
     // shortened. By default no limit is kept.
     virtual std::size_t max_file_name_bytes() { return SIZE_MAX; }
+    // Whether the file system drops a name's trailing dots and blanks (Windows does: a file
+    // created as "a.pdf." is "a.pdf" on disk). By default names are kept as given.
+    virtual bool drops_trailing_dots_and_blanks() { return false; }
     // Whether anything (file, folder, link) exists at `path`.
     virtual bool entry_exists(const std::filesystem::path& path) = 0;
     // Creates the file (or empties an existing one) and writes all bytes. The error is the full

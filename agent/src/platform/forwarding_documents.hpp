@@ -20,6 +20,9 @@ class ForwardingDocuments : public DocumentSystem {
     }
     std::filesystem::path temporary_directory() override { return inner_->temporary_directory(); }
     std::size_t max_file_name_bytes() override { return inner_->max_file_name_bytes(); }
+    bool drops_trailing_dots_and_blanks() override {
+        return inner_->drops_trailing_dots_and_blanks();
+    }
     bool entry_exists(const std::filesystem::path& path) override {
         return inner_->entry_exists(path);
     }

@@ -6,12 +6,17 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace tavrin::shell {
 namespace {
 
+bool on_main_thread() {
+    return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+}
+
 std::string current_thread_name() {
-    if (static_cast<pid_t>(syscall(SYS_gettid)) == getpid()) {
+    if (on_main_thread()) {
         return "main";
     }
     char name[32] = {};
@@ -21,7 +26,17 @@ std::string current_thread_name() {
     return name;
 }
 
+// The process ends only once, so what it does last is the process's, as a signal's handler is.
+std::function<void()>& fatal_exit_cleanup() {
+    static std::function<void()> cleanup;
+    return cleanup;
+}
+
 }  // namespace
+
+void set_fatal_exit_cleanup(std::function<void()> cleanup) {
+    fatal_exit_cleanup() = std::move(cleanup);
+}
 
 void write_failure_report(std::string_view message, std::source_location where) {
     std::string file = where.file_name();
@@ -36,6 +51,13 @@ void write_failure_report(std::string_view message, std::source_location where) 
 
 void fail_fatally(std::string_view message, std::source_location where) {
     write_failure_report(message, where);
+    // Taken out before it runs: a failure inside it ends the process without running it again.
+    if (auto cleanup = std::exchange(fatal_exit_cleanup(), nullptr); cleanup && on_main_thread()) {
+        try {
+            cleanup();
+        } catch (...) {  // ending is all that is left to do
+        }
+    }
     std::fflush(stdout);
     _exit(startup_failure_exit_code);
 }

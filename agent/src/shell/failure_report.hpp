@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <source_location>
 #include <string_view>
 
@@ -13,8 +14,13 @@ inline constexpr int startup_failure_exit_code = 101;
 void write_failure_report(std::string_view message,
                           std::source_location where = std::source_location::current());
 
-// Writes the report and ends the process with exit code 101, without running any more of the
-// program (a tracking task may still be running).
+// What a run keeps on disk only for its own length (the downloads' staging folders) goes also when
+// the run ends fatally: `cleanup` runs before the exit with code 101, when the failure is met on
+// the main thread, whose data it may touch. The shell sets it once at start.
+void set_fatal_exit_cleanup(std::function<void()> cleanup);
+
+// Writes the report and ends the process with exit code 101, running nothing more of the program
+// but the fatal-exit cleanup (a tracking task may still be running).
 [[noreturn]] void fail_fatally(std::string_view message,
                                std::source_location where = std::source_location::current());
 

@@ -59,6 +59,7 @@ struct FakeDocuments : platform::DocumentSystem {
         std::vector<std::filesystem::path> existing = {"/home/u/Downloads"};
         std::map<std::filesystem::path, std::vector<std::uint8_t>> written;
         std::vector<std::filesystem::path> opened;
+        bool drops_trailing_dots_and_blanks = false;
     };
     std::shared_ptr<Record> record = std::make_shared<Record>();
 
@@ -66,6 +67,9 @@ struct FakeDocuments : platform::DocumentSystem {
         return record->candidate;
     }
     std::filesystem::path temporary_directory() override { return "/tmp"; }
+    bool drops_trailing_dots_and_blanks() override {
+        return record->drops_trailing_dots_and_blanks;
+    }
     bool entry_exists(const std::filesystem::path& path) override {
         return std::find(record->existing.begin(), record->existing.end(), path) !=
                record->existing.end();

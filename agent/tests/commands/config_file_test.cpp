@@ -227,5 +227,17 @@ TEST(ConfigFile, APipeInItsPlaceIsNeitherWaitedOnNorWritten) {
     EXPECT_TRUE(std::filesystem::is_fifo(fixture.config_path));
 }
 
+TEST(ConfigFile, AHardLinkInItsPlaceIsNeitherEmptiedNorWritten) {
+    CommandFixture fixture;
+    const auto elsewhere = fixture.folder / "notes.txt";
+    { std::ofstream(elsewhere) << "the user's own notes"; }
+    std::filesystem::create_hard_link(elsewhere, fixture.config_path);
+
+    ConfigFile(fixture.config_path).save("e-1");
+
+    std::ifstream in(elsewhere);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own notes");
+}
+
 }  // namespace
 }  // namespace tavrin::commands

@@ -130,12 +130,52 @@ TEST(FileNameRules, ANameOverTheLimitLosesTheEndOfItsStemOnACharacterBoundary) {
         // 92 characters, 268 bytes: the Hindi name keeps 83 of its 88 letters (249 bytes).
         {hindi(88) + ".pdf", 0, 255, hindi(83) + ".pdf"},
         {hindi(88) + ".pdf", 3, 255, hindi(82) + " (3).pdf"},
+        // An extension that would leave not one whole letter of the stem goes with it: the
+        // name is never cut down to a bare (hidden) extension.
+        {"\u00e4." + std::string(253, 'x'), 0, 255, "\u00e4." + std::string(252, 'x')},
+        {"\u00e4." + std::string(253, 'x'), 1, 255, "\u00e4." + std::string(248, 'x') + " (1)"},
+        {"ab.cdefgh", 0, 8, "a.cdefgh"},
+        {"\u00e4.cdefgh", 0, 8, "\u00e4.cdefg"},
     };
     for (const auto& [name, n, max_bytes, expected] : cases) {
         EXPECT_EQ(numbered_file_name(name, n, max_bytes), expected) << name << " " << n;
         EXPECT_LE(expected.size(), max_bytes);
     }
     EXPECT_EQ(shorten_file_name("abcdefghijkl.pdf", 10), "abcdef.pdf");
+}
+
+TEST(FileNameRules, TheSavedNameIsCheckedAsTheFileSystemHoldsIt) {
+    struct Case {
+        std::string filename;
+        std::size_t max_bytes;
+        bool drops_trailing_dots_and_blanks;
+        std::optional<std::string> saved;  // nullopt: refused
+    };
+    const std::vector<Case> cases = {
+        {"a/b:c?.txt", SIZE_MAX, false, "a_b_c_.txt"},
+        {"\u00e4." + std::string(253, 'x'), 255, false, "\u00e4." + std::string(252, 'x')},
+        // Cut to "COM1.xxx…", a device name: refused, not written to the device.
+        {"COM1\u00e9." + std::string(249, 'x'), 255, false, std::nullopt},
+        {"COM1\u00e9." + std::string(249, 'x'), SIZE_MAX, false,
+         "COM1\u00e9." + std::string(249, 'x')},
+        // Where the file system drops trailing dots and blanks, the name is the one on disk.
+        {"report.pdf.", SIZE_MAX, true, "report.pdf"},
+        {"report.pdf.", SIZE_MAX, false, "report.pdf."},
+        {"notes . . ", SIZE_MAX, true, "notes"},
+        {"a.b c ", SIZE_MAX, true, "a.b c"},
+        {"CON.", SIZE_MAX, true, std::nullopt},
+        {"nul .", SIZE_MAX, true, std::nullopt},
+        {"lpt1. .", SIZE_MAX, true, std::nullopt},
+        {". .", SIZE_MAX, true, std::nullopt},
+        // Shortening may leave a blank at the end, which is then dropped as well.
+        {"ab  cdef", 4, true, "ab"},
+        {"ab  cdef", 4, false, "ab  "},
+    };
+    for (const auto& [filename, max_bytes, drops, saved] : cases) {
+        const auto name = saved_file_name(filename, max_bytes, drops);
+        EXPECT_EQ(name.ok() ? std::optional<std::string>(*name) : std::nullopt, saved)
+            << filename << " " << max_bytes << " " << drops;
+    }
 }
 
 TEST(FileNameRules, OnlyDocumentImageAndTextTypesAreOpened) {
@@ -197,6 +237,17 @@ TEST(SaveAndOpenDocument, FallsBackToTheTemporaryDirectory) {
         EXPECT_EQ(answer->value(), "/tmp/notes.txt");
         EXPECT_EQ(documents->written.count("/tmp/notes.txt"), 1U);  // empty, but written
     }
+}
+
+TEST(SaveAndOpenDocument, ANameTheFileSystemStoresWithoutItsTrailingDotIsAnsweredAsStored) {
+    auto [answer, documents] = save("payslip.pdf. ", json::array({1}), [](auto& record) {
+        record.drops_trailing_dots_and_blanks = true;
+    });
+    ASSERT_TRUE(answer && answer->ok()) << answer->error();
+    EXPECT_EQ(answer->value(), "/home/u/Downloads/payslip.pdf");
+    EXPECT_EQ(documents->written.count("/home/u/Downloads/payslip.pdf"), 1U);
+    EXPECT_EQ(documents->opened,
+              std::vector<std::filesystem::path>{"/home/u/Downloads/payslip.pdf"});
 }
 
 TEST(SaveAndOpenDocument, ProgramsAndScriptsAreSavedButNotOpened) {

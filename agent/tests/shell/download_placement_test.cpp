@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -201,6 +202,62 @@ TEST_F(DownloadPlacement, TheSweepRemovesOnlyOurOwnStaleStagingFolders) {
     EXPECT_TRUE(fs::exists(folder() / "tavrin-download-x"));
     EXPECT_TRUE(fs::exists(folder() / ".tavrin-other"));
     platform::sweep_stale_staging_folders(root_ / "missing");  // nothing to do, no failure
+}
+
+TEST_F(DownloadPlacement, AShortenedNameThatTheRulesRefuseIsNumberedInstead) {
+    // 256 bytes: cut to 255 it would be "COM1.xxx…", a device name on Windows.
+    const std::string name = "COM1\u00e9." + std::string(249, 'x');
+    auto placed = place(name, "kept");
+    ASSERT_TRUE(placed.ok()) << placed.error();
+    EXPECT_EQ(placed->filename().string(), "C (1)." + std::string(249, 'x'));
+    EXPECT_EQ(content_of(*placed), "kept");
+}
+
+// HOME and TMPDIR pointed into the test's folder, and no user-dirs file, for the test's length.
+class DownloadPlaces : public DownloadPlacement {
+  protected:
+    void SetUp() override {
+        DownloadPlacement::SetUp();
+        fs::create_directories(temporary());
+        for (const char* name : {"HOME", "TMPDIR", "XDG_CONFIG_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("HOME", root_.c_str(), 1);  // its Downloads folder is folder()
+        ::setenv("TMPDIR", temporary().c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+        DownloadPlacement::TearDown();
+    }
+
+    fs::path temporary() const { return root_ / "tmp"; }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DownloadPlaces, TheSweepAtStartLooksInTheDownloadsFolderAndTheTemporaryDirectory) {
+    EXPECT_EQ(download_places(), (std::vector<fs::path>{folder(), temporary()}));
+    EXPECT_EQ(download_folder().directory, folder());
+    // Left by a run before the Downloads folder was made, and by one after.
+    fs::create_directory(temporary() / ".tavrin-download-earlier");
+    std::ofstream(temporary() / ".tavrin-download-earlier" / "download") << "partial";
+    fs::create_directory(folder() / ".tavrin-download-later");
+    std::ofstream(temporary() / "someone else's.pdf") << "kept";
+
+    sweep_stale_downloads();
+
+    EXPECT_FALSE(fs::exists(temporary() / ".tavrin-download-earlier"));
+    EXPECT_FALSE(fs::exists(folder() / ".tavrin-download-later"));
+    EXPECT_EQ(content_of(temporary() / "someone else's.pdf"), "kept");
+
+    // With the Downloads folder gone downloads go to the temporary directory; both are swept.
+    fs::remove_all(folder());
+    EXPECT_EQ(download_places(), (std::vector<fs::path>{folder(), temporary()}));
+    EXPECT_EQ(download_folder().directory, temporary());
 }
 
 }  // namespace

@@ -1,8 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +7,6 @@
 
 #include "platform/documents.hpp"
 #include "platform/linux/regular_file.hpp"
-#include "platform/linux/unique_fd.hpp"
 #include "platform/linux/user_dirs.hpp"
 
 namespace tavrin::platform {
@@ -69,17 +63,14 @@ bool DesktopDocuments::entry_exists(const std::filesystem::path& path) {
 Result<void> DesktopDocuments::write_document(const std::filesystem::path& path,
                                               std::span<const std::uint8_t> bytes) {
     // The temporary directory is shared with other users: never follow a planted link, never
-    // hang on or write into a planted pipe, and keep a new file private to its owner.
-    auto fd = open_regular_file_for_writing(path);
-    if (!fd) {
-        return fail("Failed to create file: " + system_error_text(fd.error()));
-    }
-    if (auto written = write_all(fd->get(), bytes); !written) {
-        return fail("Failed to write file: " + system_error_text(written.error()));
-    }
-    // Data can still be lost at close (quota, network file systems): that is a failed write.
-    if (::close(fd->release()) != 0) {
-        return fail("Failed to write file: " + system_error_text(errno));
+    // hang on or write into a planted pipe or another's file, and keep a new file private.
+    auto written = write_own_regular_file(path, bytes);
+    if (!written) {
+        const auto& failure = written.error();
+        return fail((failure.step == RegularFileWriteFailure::Step::create
+                         ? "Failed to create file: "
+                         : "Failed to write file: ") +
+                    system_error_text(failure.code));
     }
     return {};
 }

@@ -1,8 +1,4 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/documents.hpp"
 #include "platform/linux/regular_file.hpp"
@@ -23,15 +19,8 @@ std::optional<std::string> read_plain_file(const std::filesystem::path& path) {
 
 Result<void> replace_plain_file(const std::filesystem::path& path,
                                 std::span<const std::uint8_t> bytes) {
-    auto fd = open_regular_file_for_writing(path);
-    if (!fd) {
-        return fail(system_error_text(fd.error()));
-    }
-    if (auto written = write_all(fd->get(), bytes); !written) {
-        return fail(system_error_text(written.error()));
-    }
-    if (::close(fd->release()) != 0) {
-        return fail(system_error_text(errno));
+    if (auto written = write_own_regular_file(path, bytes); !written) {
+        return fail(system_error_text(written.error().code));
     }
     return {};
 }

@@ -25,10 +25,29 @@ Result<UniqueFd, int> open_regular_file_for_writing(const std::filesystem::path&
     if (info.st_uid != ::geteuid()) {
         return Failure{EACCES};
     }
+    if (info.st_nlink > 1) {
+        return Failure{EMLINK};
+    }
     if (::ftruncate(fd.get(), 0) != 0) {
         return Failure{errno};
     }
     return fd;
+}
+
+Result<void, RegularFileWriteFailure> write_own_regular_file(const std::filesystem::path& path,
+                                                             std::span<const std::uint8_t> bytes) {
+    using Step = RegularFileWriteFailure::Step;
+    auto fd = open_regular_file_for_writing(path);
+    if (!fd) {
+        return Failure{RegularFileWriteFailure{Step::create, fd.error()}};
+    }
+    if (auto written = write_all(fd->get(), bytes); !written) {
+        return Failure{RegularFileWriteFailure{Step::write, written.error()}};
+    }
+    if (::close(fd->release()) != 0) {
+        return Failure{RegularFileWriteFailure{Step::write, errno}};
+    }
+    return {};
 }
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, LinkRule links,

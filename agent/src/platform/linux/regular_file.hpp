@@ -14,9 +14,23 @@ namespace tavrin::platform {
 
 // Opens the regular file at `path` for writing, creating it private to its owner, and empties
 // it. Never follows a link at `path` (ELOOP), never waits on a pipe, and refuses, before
-// truncating, anything that is not a regular file (ENXIO, as for a pipe nobody reads) and a file
-// of another user (EACCES), such as one planted in a shared folder. The error is the errno value.
+// truncating, anything that is not a regular file (ENXIO, as for a pipe nobody reads), a file of
+// another user (EACCES), such as one planted in a shared folder, and a file with another name
+// elsewhere (EMLINK): a hard link planted there would have us empty the file it shares. The error
+// is the errno value.
 Result<UniqueFd, int> open_regular_file_for_writing(const std::filesystem::path& path);
+
+struct RegularFileWriteFailure {
+    enum class Step { create, write };
+    Step step;
+    int code;  // errno
+};
+
+// The one writer of whole files (documents and the program's own): opens the file as above,
+// writes all bytes and closes it. A failed close is a failed write: data can still be lost there
+// (quota, network file systems).
+Result<void, RegularFileWriteFailure> write_own_regular_file(const std::filesystem::path& path,
+                                                             std::span<const std::uint8_t> bytes);
 
 enum class LinkRule { refuse, follow };
 

@@ -64,6 +64,9 @@ class WindowsDocuments final : public DocumentSystem {
   public:
     std::optional<std::filesystem::path> downloads_candidate() override;
     std::filesystem::path temporary_directory() override;
+    // Win32 paths lose the trailing dots and blanks of their last part before the file system
+    // sees them, so the answer names the file as it is on disk.
+    bool drops_trailing_dots_and_blanks() override { return true; }
     bool entry_exists(const std::filesystem::path& path) override;
     Result<void> write_document(const std::filesystem::path& path,
                                 std::span<const std::uint8_t> bytes) override;

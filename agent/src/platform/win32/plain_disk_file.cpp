@@ -15,6 +15,12 @@ Failure<PlainFileWriteFailure> failed(Step step, DWORD code) {
     return {{step, code}};
 }
 
+// How many names the open file has; 0 when that cannot be told.
+DWORD link_count(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(file, &info) ? info.nNumberOfLinks : 0;
+}
+
 }  // namespace
 
 bool is_plain_disk_file(HANDLE file) {
@@ -47,6 +53,10 @@ Result<void, PlainFileWriteFailure> write_own_plain_file(const std::filesystem::
     }
     if (!*own) {
         return failed(Step::create, ERROR_ACCESS_DENIED);
+    }
+    // A hard link planted there would have us empty the file it shares a name with elsewhere.
+    if (link_count(file.get()) != 1) {
+        return failed(Step::create, ERROR_TOO_MANY_LINKS);
     }
     if (!SetEndOfFile(file.get())) {
         return failed(Step::create, GetLastError());

@@ -24,8 +24,9 @@ struct PlainFileWriteFailure {
 };
 
 // Creates the file at `path`, or empties the one there once it has proved to be a plain disk file
-// of this user's, and writes all bytes. A link, junction, device, pipe or another user's file at
-// the path is left as it was (ERROR_INVALID_FUNCTION, ERROR_ACCESS_DENIED for another's).
+// of this user's with no other name, and writes all bytes. A link, junction, device, pipe, another
+// user's file or a file with more than one hard link at the path is left as it was
+// (ERROR_INVALID_FUNCTION, ERROR_ACCESS_DENIED for another's, ERROR_TOO_MANY_LINKS).
 Result<void, PlainFileWriteFailure> write_own_plain_file(const std::filesystem::path& path,
                                                          std::span<const std::uint8_t> bytes);
 

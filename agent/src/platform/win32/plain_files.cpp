@@ -7,6 +7,14 @@
 #include "platform/win32/unique_handle.hpp"
 
 namespace tavrin::platform {
+namespace {
+
+// Our own files hold a few dozen bytes; anything far larger was not written by us, and reading
+// it whole would stall the window.
+constexpr std::size_t max_plain_file_bytes = 64 * 1024;
+
+}  // namespace
+
 std::optional<std::string> read_plain_file(const std::filesystem::path& path) {
     win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, win32::share_all, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -19,6 +27,9 @@ std::optional<std::string> read_plain_file(const std::filesystem::path& path) {
     while (ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) {
         if (count == 0) {
             return content;
+        }
+        if (content.size() + count > max_plain_file_bytes) {
+            return std::nullopt;
         }
         content.append(buffer, count);
     }

@@ -39,8 +39,9 @@ class Shell {
         router_ = std::make_unique<CommandRouter>(context_.permissions, shell_commands_, *handler_);
         web_context_ = create_web_context(context_);
         handle_downloads(web_context_, staging_folders_);
-        // A download under way at exit leaves no partial file behind.
+        // A download under way at exit, a fatal one included, leaves no partial file behind.
         add_exit_cleanup([this] { staging_folders_.close_all(); });
+        set_fatal_exit_cleanup([this] { staging_folders_.close_all(); });
         end_on_termination_signals(application_);
         g_idle_add(on_loop_ready, this);
     }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "commands/file_name_rules.hpp"
-#include "platform/linux/download_files.hpp"
 #include "shell/callback_guard.hpp"
 #include "shell/download_placement.hpp"
 
@@ -137,7 +136,9 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer s
 }  // namespace
 
 void handle_downloads(WebKitWebContext* web_context, StagingFolders& staging) {
-    platform::sweep_stale_staging_folders(download_folder().directory);
+    // Where the last run's downloads went may not be where they go now (a Downloads folder made
+    // or removed since): both places are swept.
+    sweep_stale_downloads();
     g_signal_connect(web_context, "download-started", G_CALLBACK(on_download_started), &staging);
 }
 

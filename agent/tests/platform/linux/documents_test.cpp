@@ -277,5 +277,31 @@ TEST_F(DocumentsTest, APlainFileNamedDownloadsCountsAsPresentAndCreationFails) {
     EXPECT_TRUE(saved.opened.empty());
 }
 
+TEST_F(DocumentsTest, AHardLinkPlantedInTheSaveFolderIsRefusedBeforeItsFileIsEmptied) {
+    // Without a Downloads folder a document goes to the temporary directory, where anyone may
+    // link the employee's own file under the document's name (fs.protected_hardlinks = 0 lets
+    // them link any file they can see).
+    const fs::path own_file = home() / ".bashrc";
+    std::ofstream(own_file) << "alias ll='ls -l'";
+    fs::create_hard_link(own_file, temp() / "payslip.pdf");
+    std::ofstream(temp() / "second.pdf") << "a second name for nothing else";
+    fs::create_hard_link(temp() / "second.pdf", root_ / "second name.pdf");
+
+    for (const char* name : {"payslip.pdf", "second.pdf"}) {
+        auto saved = save(name, "salary");
+        ASSERT_FALSE(saved.answer.ok()) << name;
+        EXPECT_EQ(saved.answer.error(), "Failed to create file: Too many links (os error 31)");
+        EXPECT_TRUE(saved.opened.empty());
+    }
+    EXPECT_EQ(content_of(own_file), "alias ll='ls -l'");
+    EXPECT_EQ(content_of(root_ / "second name.pdf"), "a second name for nothing else");
+
+    // Once the other name is gone the file is the document's alone again, and is replaced.
+    fs::remove(root_ / "second name.pdf");
+    auto saved = save("second.pdf", "salary");
+    ASSERT_TRUE(saved.answer.ok()) << saved.answer.error();
+    EXPECT_EQ(content_of(temp() / "second.pdf"), "salary");
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -125,5 +125,47 @@ TEST_F(DocumentSavingTest, DeviceNamesAreRefusedBeforeTheDeviceIsOpened) {
     EXPECT_TRUE(fs::is_empty(profile_ / L"Downloads"));
 }
 
+// Windows drops a name's trailing dots and blanks: "Payslip Nov.pdf. " is written as
+// "Payslip Nov.pdf", and the page is answered with the file that is there.
+TEST_F(DocumentSavingTest, ANameEndingInADotOrABlankIsAnsweredAsTheFileOnDisk) {
+    fs::create_directory(profile_ / L"Downloads");
+
+    const auto answer = save("Payslip Nov.pdf. ", pdf_);
+
+    const fs::path expected = profile_ / L"Downloads" / L"Payslip Nov.pdf";
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(*answer, utf8(expected));
+    EXPECT_EQ(read_file(expected), std::string(pdf_.begin(), pdf_.end()));
+    EXPECT_EQ(ProbeAssociation::opened_path(expected), expected.wstring());
+    for (const auto& entry : fs::directory_iterator(profile_ / L"Downloads")) {
+        EXPECT_TRUE(entry.path() == expected || entry.path().extension() == L".opened")
+            << entry.path();
+    }
+
+    // Dropping the dot makes a device name of "CON.": refused like "CON".
+    const auto device = save("CON. ", pdf_);
+    ASSERT_FALSE(device.ok());
+    EXPECT_EQ(device.error().rfind("Failed to create file: ", 0), 0u) << device.error();
+}
+
+TEST_F(DocumentSavingTest, AHardLinkPlantedInTheTemporaryDirectoryIsRefusedBeforeItIsEmptied) {
+    // No Downloads folder: the document goes to the shared temporary directory, where another
+    // program has linked one of the user's own files under the document's name.
+    const fs::path own_file = profile_ / L"notes.txt";
+    std::ofstream(own_file) << "the user's own notes";
+    const std::string name = "tavrin-linked-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    const fs::path planted = system_temp_path() / fs::path(name);
+    fs::remove(planted);
+    ASSERT_TRUE(CreateHardLinkW(planted.c_str(), own_file.c_str(), nullptr)) << GetLastError();
+
+    const auto answer = save(name, {'p', 'a', 'y'});
+
+    fs::remove(planted);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(),
+              "Failed to create file: " + platform::system_error_text(ERROR_TOO_MANY_LINKS));
+    EXPECT_EQ(read_file(own_file), "the user's own notes");
+}
+
 }  // namespace
 }  // namespace tavrin::commands

@@ -108,5 +108,26 @@ TEST_F(PlainFilesTest, AnotherUsersFileIsNotReplaced) {
     EXPECT_EQ(read_plain_file(*planted), before);
 }
 
+TEST_F(PlainFilesTest, AFileFarLargerThanTheRecordIsNotReadWhole) {
+    const std::string record = R"({"employee_id":"e-1"})";
+    std::ofstream(file(), std::ios::binary)
+        << record << std::string(64 * 1024 - record.size(), ' ');
+    EXPECT_EQ(read_plain_file(file())->size(), 64u * 1024);
+    std::ofstream(file(), std::ios::app | std::ios::binary) << ' ';
+    EXPECT_FALSE(read_plain_file(file()).has_value());
+}
+
+TEST_F(PlainFilesTest, AHardLinkInItsPlaceIsNeitherEmptiedNorWritten) {
+    const fs::path elsewhere = root_ / L"notes.txt";
+    std::ofstream(elsewhere) << "the user's own notes";
+    ASSERT_TRUE(CreateHardLinkW(file().c_str(), elsewhere.c_str(), nullptr)) << GetLastError();
+
+    const auto result = replace_plain_file(file(), bytes_of(R"({"employee_id":"e-1"})"));
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), system_error_text(ERROR_TOO_MANY_LINKS));
+    EXPECT_EQ(read_plain_file(elsewhere), "the user's own notes");
+}
+
 }  // namespace
 }  // namespace tavrin::platform
