@@ -217,6 +217,32 @@ describe("poll guards", () => {
     assert.equal((await lists.state()).lastBroadcastCheck, "2026-12-17T10:00:30.000Z");
   });
 
+  test("a broadcast check of the previous session answering while the next session's, begun at the same moment, is out acts in nothing", async (t) => {
+    const lists = await openWithOneBroadcast(t);
+    // The clock stands still: both checks claim the slot at the same time.
+    await lists.page.clock.pauseAt(new Date(start.getTime() + 1000));
+    const isBroadcastCheck = (query) => query.table === "notifications" && query.limit === null;
+    // The previous session's answer holds a broadcast that HR deleted before the next one asked.
+    let previousQuery = null;
+    const deleted = broadcast(9, "[broadcast:all]Deleted since", "2026-12-17T10:00:02.000Z");
+    lists.backend.fail((query) => query === previousQuery, { data: [deleted], error: null });
+    const releasePrevious = lists.backend.hold((query) => isBroadcastCheck(query) && (previousQuery = query));
+    const previous = lists.call("checkBroadcasts", "E42");
+    await eventually(() => lists.backend.holds.length === 0);
+
+    await lists.call("showSuccessScreen", "Rahul Mehta", "E7", "Ops");
+    const releaseNext = lists.backend.hold(isBroadcastCheck);
+    const next = lists.call("checkBroadcasts", "E7");
+    await eventually(() => lists.backend.holds.length === 0);
+    releasePrevious();
+    await previous;
+    releaseNext();
+    await next;
+
+    assert.deepEqual(await lists.toasts(), [{ message: "🔔 Later: message 1", type: "info" }]);
+    assert.equal((await lists.state()).lastBroadcastCheck, "2026-12-17T10:00:01.000Z");
+  });
+
   test("a leave check that never settles blocks the next ones only for a bounded time", async (t) => {
     const lists = await openLists(browser, { state: employee, clockTime: start });
     t.after(() => lists.close());
