@@ -6,7 +6,7 @@ import { showToast } from "./toast.js";
 import { addressedBroadcast } from "./rules/broadcasts.js";
 import { evaluateShiftEnd, secondsSinceLocalMidnight } from "./rules/dates.js";
 import { parseStoredArray } from "./rules/text.js";
-import { claimSlot, releaseSlot } from "./rules/in-flight.js";
+import { claimSlot, holdsSlot, releaseSlot } from "./rules/in-flight.js";
 import { leaveToday } from "./backend.js";
 import { setSessionBadge } from "./session-badge.js";
 import { sessionTicket } from "./session-guard.js";
@@ -24,9 +24,8 @@ function signedInEmployee() {
 // Overlapping poll calls would announce a broadcast twice; a call waits out the previous one by skipping.
 export async function checkBroadcasts(employeeId) {
   if (!page.client || !employeeId) return;
-  const claimedAt = Date.now();
-  if (!claimSlot(page.inFlight, "broadcasts", claimedAt, IN_FLIGHT_LIMIT_MS)) return;
-  const current = sessionTicket();
+  const claim = claimSlot(page.inFlight, "broadcasts", Date.now(), IN_FLIGHT_LIMIT_MS);
+  if (!claim) return;
   try {
     const { data, error } = await page.client
       .from("notifications")
@@ -35,14 +34,15 @@ export async function checkBroadcasts(employeeId) {
       .like("title", "[broadcast:%")
       .gt("created_at", page.lastBroadcastCheck)
       .order("created_at", { ascending: true });
-    if (!current()) return;
+    // An answer that no longer holds its slot acts in nothing: a check given up as lost must not
+    // announce again what a later one did, and a new session clears the slots, so an answer for
+    // the previous employee is dropped too.
+    if (!holdsSlot(page.inFlight, "broadcasts", claim)) return;
     if (error) {
       console.error("Failed to check broadcasts", error);
       return;
     }
     const rows = data || [];
-    // A check given up as lost that answers late must not announce again what a later one did.
-    if (page.inFlight.broadcasts !== claimedAt) return;
     if (rows.length > 0 && rows[rows.length - 1].created_at) {
       page.lastBroadcastCheck = rows[rows.length - 1].created_at;
     }
@@ -53,7 +53,7 @@ export async function checkBroadcasts(employeeId) {
   } catch (err) {
     console.error("Failed to check broadcasts", err);
   } finally {
-    releaseSlot(page.inFlight, "broadcasts", claimedAt);
+    releaseSlot(page.inFlight, "broadcasts", claim);
   }
 }
 
@@ -204,8 +204,8 @@ export async function fetchAndDisplayAlerts(employeeId) {
 
 export async function checkAndHandleLeaveStatus(employeeId) {
   if (!page.client || !employeeId || !page.trackingEnabled) return;
-  const claimedAt = Date.now();
-  if (!claimSlot(page.inFlight, "leave", claimedAt, IN_FLIGHT_LIMIT_MS)) return;
+  const claim = claimSlot(page.inFlight, "leave", Date.now(), IN_FLIGHT_LIMIT_MS);
+  if (!claim) return;
   const current = sessionTicket();
   try {
     const onLeave = (await leaveToday(employeeId)) !== null;
@@ -224,7 +224,7 @@ export async function checkAndHandleLeaveStatus(employeeId) {
   } catch (err) {
     console.error("Failed to check live leave status:", err);
   } finally {
-    releaseSlot(page.inFlight, "leave", claimedAt);
+    releaseSlot(page.inFlight, "leave", claim);
   }
 }
 

@@ -11,6 +11,8 @@ export function setSessionBadge(tracked) {
   } else {
     dot.style.background = "#94a3b8";
     dot.style.boxShadow = "none";
+    // The running pulse would paint its ring over the inline shadow.
+    dot.style.animation = "none";
     badge.style.color = "#94a3b8";
     badge.style.background = "rgba(148, 163, 184, 0.1)";
     badge.style.border = "1px solid rgba(148, 163, 184, 0.2)";

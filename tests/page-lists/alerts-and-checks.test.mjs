@@ -175,6 +175,37 @@ describe("broadcast announcement", () => {
 
 describe("poll guards", () => {
   const start = new Date("2026-12-17T10:00:00.000Z");
+
+  test("the main screen's poll asks nothing before 10 s and all of its lists and checks at 10 s", async (t) => {
+    const lists = await openLists(browser, { state: { isTrackingEnabled: true }, clockTime: start });
+    t.after(() => lists.close());
+    await lists.page.clock.pauseAt(new Date(start.getTime() + 1000));
+    // Nothing is answered, so every query the page sends is one that a list or a check begins with.
+    lists.backend.holdEvery(() => true);
+    const kind = (query) =>
+      query.table === "notifications" ? `notifications ${query.limit === null ? "check" : "list"}` : query.table;
+    const askedSince = (count) => lists.backend.queries.slice(count).map(kind).sort();
+
+    await lists.call("showSuccessScreen", employee.currentEmployeeName, employee.currentEmployeeId, employee.currentEmployeeDept);
+    // The main screen's first lists and the overtime check, asked at once.
+    await eventually(() => lists.backend.queries.length === 6);
+    const seen = lists.backend.queries.length;
+    await lists.page.clock.runFor(9999);
+    assert.deepEqual(askedSince(seen), [], "nothing before 10 s");
+    await lists.page.clock.runFor(1);
+    const POLLED = [
+      "attendance_records", // the leave check
+      "employees", // the overtime warning
+      "leave_requests",
+      "manual_time_requests",
+      "notifications check",
+      "notifications list",
+      "projects",
+    ];
+    await eventually(() => askedSince(seen).length >= POLLED.length);
+    assert.deepEqual(askedSince(seen), POLLED, "all at 10 s");
+  });
+
   async function openWithOneBroadcast(t) {
     const lists = await openLists(browser, {
       tables: { notifications: [broadcast(1, "[broadcast:all]Later", "2026-12-17T10:00:01.000Z")] },
@@ -215,6 +246,32 @@ describe("poll guards", () => {
       { message: "🔔 Newer: message 2", type: "info" },
     ]);
     assert.equal((await lists.state()).lastBroadcastCheck, "2026-12-17T10:00:30.000Z");
+  });
+
+  test("a broadcast check of the previous session answering while the next session's, begun at the same moment, is out acts in nothing", async (t) => {
+    const lists = await openWithOneBroadcast(t);
+    // The clock stands still: both checks claim the slot at the same time.
+    await lists.page.clock.pauseAt(new Date(start.getTime() + 1000));
+    const isBroadcastCheck = (query) => query.table === "notifications" && query.limit === null;
+    // The previous session's answer holds a broadcast that HR deleted before the next one asked.
+    let previousQuery = null;
+    const deleted = broadcast(9, "[broadcast:all]Deleted since", "2026-12-17T10:00:02.000Z");
+    lists.backend.fail((query) => query === previousQuery, { data: [deleted], error: null });
+    const releasePrevious = lists.backend.hold((query) => isBroadcastCheck(query) && (previousQuery = query));
+    const previous = lists.call("checkBroadcasts", "E42");
+    await eventually(() => lists.backend.holds.length === 0);
+
+    await lists.call("showSuccessScreen", "Rahul Mehta", "E7", "Ops");
+    const releaseNext = lists.backend.hold(isBroadcastCheck);
+    const next = lists.call("checkBroadcasts", "E7");
+    await eventually(() => lists.backend.holds.length === 0);
+    releasePrevious();
+    await previous;
+    releaseNext();
+    await next;
+
+    assert.deepEqual(await lists.toasts(), [{ message: "🔔 Later: message 1", type: "info" }]);
+    assert.equal((await lists.state()).lastBroadcastCheck, "2026-12-17T10:00:01.000Z");
   });
 
   test("a leave check that never settles blocks the next ones only for a bounded time", async (t) => {

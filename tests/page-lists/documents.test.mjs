@@ -109,11 +109,14 @@ describe("document list", () => {
     ];
     for (const [signedInId, expected] of cases) {
       const lists = await openLists(browser, { tables, state: { ...employee, currentEmployeeId: signedInId } });
-      await lists.call("fetchAndDisplayDocuments", signedInId);
-      const shown = (await titles(lists)).map((title) => title.replace(/^\S+ /, ""));
-      assert.deepEqual(shown, expected, signedInId);
-      if (expected.length === 0) assert.equal(await lists.text("#docs-list"), "No HR documents uploaded yet.");
-      await lists.close();
+      try {
+        await lists.call("fetchAndDisplayDocuments", signedInId);
+        const shown = (await titles(lists)).map((title) => title.replace(/^\S+ /, ""));
+        assert.deepEqual(shown, expected, signedInId);
+        if (expected.length === 0) assert.equal(await lists.text("#docs-list"), "No HR documents uploaded yet.");
+      } finally {
+        await lists.close();
+      }
     }
   });
 

@@ -17,7 +17,7 @@ import {
   inFilterList,
   parseStoredArray,
 } from "../../src/script/rules/text.js";
-import { claimSlot, releaseSlot } from "../../src/script/rules/in-flight.js";
+import { claimSlot, holdsSlot, releaseSlot } from "../../src/script/rules/in-flight.js";
 
 test("broadcast titles and their audience", () => {
   assert.deepEqual(parseBroadcastTitle("[broadcast:all] Hello"), { tag: "broadcast:all", displayTitle: "Hello" });
@@ -134,11 +134,26 @@ test("document files: names and bytes", () => {
 
 test("a poll check runs once at a time, and a lost one frees its slot after the limit", () => {
   const slots = { check: null };
-  assert.equal(claimSlot(slots, "check", 1000, 60000), true);
-  assert.equal(claimSlot(slots, "check", 30000, 60000), false); // still in flight
-  assert.equal(claimSlot(slots, "check", 61000, 60000), true); // the first one never settled
-  releaseSlot(slots, "check", 1000); // the lost one settles late: the new claim stays
-  assert.equal(slots.check, 61000);
-  releaseSlot(slots, "check", 61000);
-  assert.equal(claimSlot(slots, "check", 61001, 60000), true);
+  const first = claimSlot(slots, "check", 1000, 60000);
+  assert.ok(first);
+  assert.equal(claimSlot(slots, "check", 30000, 60000), null); // still in flight
+  const second = claimSlot(slots, "check", 61000, 60000); // the first one never settled
+  assert.ok(second);
+  assert.equal(holdsSlot(slots, "check", first), false);
+  releaseSlot(slots, "check", first); // the lost one settles late: the new claim stays
+  assert.equal(holdsSlot(slots, "check", second), true);
+  releaseSlot(slots, "check", second);
+  assert.equal(slots.check, null);
+  assert.ok(claimSlot(slots, "check", 61001, 60000));
+});
+
+test("a claim made at the same clock time as a cleared one is a claim of its own", () => {
+  const slots = { check: null };
+  const earlier = claimSlot(slots, "check", 1000, 60000);
+  slots.check = null; // a new session clears the slots
+  const later = claimSlot(slots, "check", 1000, 60000);
+  assert.equal(holdsSlot(slots, "check", earlier), false);
+  assert.equal(holdsSlot(slots, "check", later), true);
+  releaseSlot(slots, "check", earlier);
+  assert.equal(holdsSlot(slots, "check", later), true);
 });

@@ -1,6 +1,7 @@
 // The portal page in the real agent's WebKitGTK window: sign in by typing, check that the workday the
 // page computed (the India date, built from formatter parts because WebKitGTK formats "en-CA" dates
-// as MM/DD/YYYY) is today's, then open every tab and keep a screenshot of each in TAVRIN_ARTIFACTS.
+// as MM/DD/YYYY) is today's, then open every tab and keep a screenshot of each in TAVRIN_ARTIFACTS;
+// then the offline-time dialog's time fields, and Retract's question as a dialog of the window.
 // Runs inside xvfb-run and dbus-run-session (see CMakeLists.txt); starts openbox itself.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -8,7 +9,7 @@ import { copyFileSync, existsSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../support/local-backend.mjs";
-import { Programs, startAgentInFreshHome, activate, clickAt, looksRendered, run, screenshot as pictureOf, typeSignIn, until, windowNamed, windowOf } from "../support/x-desktop.mjs";
+import { Programs, startAgentInFreshHome, activate, clickAt, looksRendered, pause, run, screenPicture, screenshot as pictureOf, typeSignIn, until, windowNamed, windowOf, windowsOf } from "../support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
@@ -239,3 +240,94 @@ test("in the real window: sign in, today's workday in India, and every tab", { t
     throw error;
   }
 });
+
+// Runs one window step after the sign-in above; on a failure keeps a picture and the agent's output.
+async function inSignedInWindow(step) {
+  assert.ok(agentWindow, "the window signed in");
+  try {
+    await step();
+  } catch (error) {
+    screenshot("failure.png");
+    console.log(`agent output:\n${agent?.output.slice(-4000) ?? ""}`);
+    throw error;
+  }
+}
+
+const WORK_LOGS_TAB = [389, 172];
+const LOG_OFFLINE_TIME = [412, 241];
+// The two time fields of the offline-time dialog (inside their borders), the hour part of the
+// first, and the dialog's Cancel button.
+const START_TIME_BOX = { x: 160, y: 284, width: 158, height: 32 };
+const END_TIME_BOX = { x: 341, y: 284, width: 158, height: 32 };
+const START_HOUR = [175, 300];
+const OFFLINE_CANCEL = [345, 437];
+// A filled time field's text is black; the light text colour's darkest pixels add up to about 235.
+const isDarkText = ([, , red, green, blue]) => red + green + blue < 150;
+const hasDarkText = (file, box) => pixelsOf(file, box).some(isDarkText);
+
+test("in the real window: the offline-time dialog shows empty time fields as empty, filled ones in dark text", { timeout: 120000 }, () =>
+  inSignedInWindow(async () => {
+    activate(agentWindow);
+    clickAt(agentWindow, WORK_LOGS_TAB);
+    clickAt(agentWindow, LOG_OFFLINE_TIME);
+    try {
+      const empty = await settledScreenshot("offline-time-empty.png");
+      assert.deepEqual([hasDarkText(empty, START_TIME_BOX), hasDarkText(empty, END_TIME_BOX)], [false, false]);
+
+      // The first hour and minute the arrow keys offer: "00:00".
+      activate(agentWindow);
+      clickAt(agentWindow, START_HOUR);
+      run("xdotool", "key", "--delay", "200", "Up", "Right", "Up");
+      const filled = await settledScreenshot("offline-time-start-filled.png");
+      assert.deepEqual([hasDarkText(filled, START_TIME_BOX), hasDarkText(filled, END_TIME_BOX)], [true, false]);
+    } finally {
+      activate(agentWindow);
+      clickAt(agentWindow, OFFLINE_CANCEL);
+    }
+  }),
+);
+
+const TASKS_TAB = [180, 172];
+const TASK_LIST = [330, 400];
+// "Retract Submission" on the task under review, with the list scrolled to its end.
+const RETRACT = [326, 335];
+
+async function testPlanStatus() {
+  const [row] = await backend.rows("projects", { name: "eq.Test plan" });
+  return row.status;
+}
+
+// The window of the agent titled like its main window that is not the main window: a dialog of it.
+const agentDialog = () => windowsOf(agent.pid, "^Tavrin Agent$").find((window) => window !== agentWindow) ?? null;
+
+test("in the real window: Retract asks under the window's own title, and only an accepted question retracts", { timeout: 120000 }, () =>
+  inSignedInWindow(async () => {
+    activate(agentWindow);
+    clickAt(agentWindow, TASKS_TAB);
+    for (let notch = 0; notch < 10; notch += 1) {
+      run("xdotool", "mousemove", "--window", agentWindow, ...TASK_LIST.map(String), "click", "5");
+    }
+    await settledScreenshot("tasks-scrolled.png");
+    activate(agentWindow);
+    clickAt(agentWindow, RETRACT);
+    const declined = await until("the confirmation dialog", agentDialog, 20000);
+    // A dialog of the main window: the window manager keeps it over that window.
+    assert.match(run("xprop", "-id", declined, "WM_TRANSIENT_FOR"), new RegExp(`window id # 0x0*${Number(agentWindow).toString(16)}$`));
+    await pause(1000);
+    screenPicture(ARTIFACTS, "retract-confirmation.png");
+    activate(declined);
+    run("xdotool", "key", "Escape");
+    await until("the dialog gone", () => !agentDialog(), 20000);
+    assert.equal(await testPlanStatus(), "in_review");
+
+    activate(agentWindow);
+    clickAt(agentWindow, RETRACT);
+    const accepted = await until("the confirmation dialog again", agentDialog, 20000);
+    activate(accepted);
+    run("xdotool", "key", "Return");
+    await until("the task back to active", async () => (await testPlanStatus()) === "active", 20000);
+    assert.equal(agentDialog(), null);
+    // The declined question wrote nothing: one change of the task in all.
+    assert.equal((await backend.requests({ table: "projects", method: "PATCH" })).length, 1);
+  }),
+);

@@ -90,9 +90,10 @@ test("the page fits the fixed window and never scrolls", async () => {
 
 // A software-painted web view repaints whatever moves at every step, and everything drawn over it;
 // a filter there is redone each time (a 60 px blur under the panel's backdrop blur cost ~40 % of a
-// core). Soft shapes that move carry their softness in their paint instead.
-test("nothing that animates without end, nor anything inside it, is painted through a filter", async () => {
-  const { endless, filtered } = await portal.page.evaluate(() => {
+// core). Soft shapes that move carry their softness in their paint instead, and move in steps: a
+// smooth drift or ring would be repainted at every frame.
+test("nothing that animates without end, nor anything inside it, is painted through a filter, and it moves in steps", async () => {
+  const { endless, filtered, timings } = await portal.page.evaluate(() => {
     const name = (el, pseudo = "") => `${el.tagName.toLowerCase()}.${[...el.classList].join(".")}${pseudo}`;
     const endless = [...document.querySelectorAll("*")].filter((el) => {
       const style = getComputedStyle(el);
@@ -110,10 +111,31 @@ test("nothing that animates without end, nor anything inside it, is painted thro
         }
       }
     }
-    return { endless: endless.map((el) => name(el)), filtered };
+    // The timing of each endless animation, and the keyframes that set a timing of their own.
+    const keyframes = new Map(
+      [...document.styleSheets]
+        .flatMap((sheet) => [...sheet.cssRules])
+        .filter((rule) => rule instanceof CSSKeyframesRule)
+        .map((rule) => [rule.name, [...rule.cssRules]]),
+    );
+    const timings = endless.map((el) => {
+      const style = getComputedStyle(el);
+      const ownTimings = keyframes
+        .get(style.animationName)
+        .filter((frame) => frame.style.animationTimingFunction)
+        .map((frame) => `${frame.keyText}: ${frame.style.animationTimingFunction}`);
+      return [name(el), style.animationTimingFunction, ...ownTimings];
+    });
+    return { endless: endless.map((el) => name(el)), filtered, timings };
   });
   assert.deepEqual(endless, ["div.bg-shape.shape-1", "div.bg-shape.shape-2", "span.status-dot"]);
   assert.deepEqual(filtered, []);
+  assert.deepEqual(timings, [
+    ["div.bg-shape.shape-1", "steps(10)"],
+    ["div.bg-shape.shape-2", "steps(10)"],
+    // The ring is invisible from 70 % on: one step there.
+    ["span.status-dot", "steps(10)", "70%: step-end"],
+  ]);
 });
 
 test("toasts stack in raising order, show markup as text, and each leaves 3 s after its own start", async () => {

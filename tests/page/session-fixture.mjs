@@ -81,12 +81,15 @@ export async function screenState(page) {
   return page.evaluate(() => {
     const hidden = (id) => document.getElementById(id).classList.contains("hidden");
     const badge = document.getElementById("session-status-badge");
+    const dot = badge.querySelector(".status-dot");
     return {
       main: !hidden("success-screen"),
       login: !hidden("login-screen"),
       checkoutButton: !hidden("manual-checkout-btn"),
       badge: badge.textContent,
       badgeStyled: badge.hasAttribute("style") && badge.getAttribute("style") !== "",
+      // The dot's ring: what runs on it and the shadow it paints now.
+      dotRing: { animations: dot.getAnimations().map((a) => a.animationName), shadow: getComputedStyle(dot).boxShadow },
       user: document.getElementById("connected-user-text").textContent,
       initial: document.getElementById("avatar-initial").textContent,
       error: hidden("error-msg") ? null : document.getElementById("error-msg").textContent,

@@ -24,6 +24,8 @@ test("the department setting decides tracking: only an explicit false turns it o
     assert.deepEqual(commands, [c.tracked ? START : PAUSE], c.name);
     assert.equal(state.badge, c.tracked ? " Active Session" : " Untracked Session", c.name);
     assert.equal(state.badgeStyled, !c.tracked, c.name);
+    if (c.tracked) assert.deepEqual(state.dotRing.animations, ["pulse-green"], c.name);
+    else assert.deepEqual(state.dotRing, { animations: [], shadow: "none" }, c.name);
     assert.equal(state.checkoutButton, !c.tracked, c.name);
     assert.equal(attendance.length, 1, c.name);
     assert.equal(attendance[0].status, "present", c.name);
@@ -47,6 +49,7 @@ test("leave for today stops tracking and writes no attendance", async () => {
     const { state, commands, attendance } = await run({ tables: { employees: [ADA], ...c.tables } });
     assert.deepEqual(commands, [PAUSE], c.name);
     assert.equal(state.badge, " Untracked Session", c.name);
+    assert.deepEqual(state.dotRing, { animations: [], shadow: "none" }, c.name);
     assert.equal(state.checkoutButton, false, c.name);
     const written = attendance.filter((row) => row.status !== "on_leave");
     assert.deepEqual(written, [], c.name);

@@ -277,6 +277,29 @@ class Probe(unittest.TestCase):
             self.assertEqual(probe.finish()[0], 0)
         self.assertEqual(counters, [1, 2, 3])
 
+    def test_script_dialogs_are_dialogs_of_the_window_under_its_title(self):
+        probe = Program(PROBE, 'dialogs')
+        try:
+            main = xdesk.find_window(probe.process.pid, TITLE, timeout=60)
+            # alert, confirm twice, prompt twice: the keys that answer each, in order.
+            for keys in (['Return'], ['Return'], ['Escape'], ['End', 'space', 'R', 'a', 'o', 'Return'],
+                         ['Escape']):
+                dialog = xdesk.wait_until(
+                    lambda: next((w for w in xdesk.windows_of(probe.process.pid, TITLE)
+                                  if w != main), None), what='a dialog titled ' + TITLE)
+                transient_for = xdesk.run('xprop', '-id', str(dialog), 'WM_TRANSIENT_FOR')
+                self.assertEqual(int(transient_for.split('#')[1], 16), main)
+                xdesk.activate(dialog)
+                xdesk.run('xdotool', 'key', '--delay', '100', *keys)
+                xdesk.wait_until(lambda: dialog not in xdesk.windows_of(probe.process.pid, TITLE),
+                                 what='the dialog answered')
+            self.assertEqual(probe.report(), {
+                'alert': 'undefined', 'confirmAccepted': True, 'confirmDeclined': False,
+                'promptAccepted': 'Asha Rao', 'promptDeclined': None})
+            self.assertEqual(probe.finish()[0], 0)
+        finally:
+            probe.stop()
+
     def test_a_handler_that_throws_ends_the_program_with_101(self):
         probe = Program(PROBE, 'throw')
         code, err = probe.finish()

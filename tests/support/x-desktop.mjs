@@ -73,6 +73,15 @@ function firstWindow(...searchArgs) {
 // The visible window of process `pid` whose title matches `title`, or null.
 export const windowOf = (pid, title) => firstWindow("--pid", String(pid), "--name", title);
 
+// Every visible window of process `pid` whose title matches `title`.
+export function windowsOf(pid, title) {
+  try {
+    return run("xdotool", "search", "--onlyvisible", "--pid", String(pid), "--name", title).split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
 // A visible window whose title matches `title`, or null.
 export const windowNamed = (title) => firstWindow("--name", title);
 
@@ -110,6 +119,14 @@ export function screenshot(window, folder, name) {
   mkdirSync(folder, { recursive: true });
   const file = path.join(folder, name);
   run("import", "-window", window, file);
+  return file;
+}
+
+// Saves a picture of the whole screen, every window on it, as `folder`/`name` and returns its path.
+export function screenPicture(folder, name) {
+  mkdirSync(folder, { recursive: true });
+  const file = path.join(folder, name);
+  run("import", "-window", "root", file);
   return file;
 }
 

@@ -235,6 +235,18 @@ async function navigation() {
   await invoke('report', { done: true });
 }
 
+// The page's alert, confirm and prompt: the test answers each dialog as it comes (see
+// shell_window_test.py) and the page reports what each call gave it.
+function dialogs() {
+  return {
+    alert: String(window.alert('Saved.')),
+    confirmAccepted: window.confirm('Go on?'),
+    confirmDeclined: window.confirm('Go on?'),
+    promptAccepted: window.prompt('Your name?', 'Asha'),
+    promptDeclined: window.prompt('Your name?', 'Asha'),
+  };
+}
+
 async function main() {
   const scenario = await invoke('scenario');
   if (scenario === 'checks') {
@@ -251,6 +263,9 @@ async function main() {
     await navigation();
   } else if (scenario === 'program-commands') {
     await programCommands();
+  } else if (scenario === 'dialogs') {
+    await invoke('report', dialogs());
+    await invoke('exit_app');
   } else if (scenario === 'downloads') {
     await downloads();
   } else if (scenario === 'stay' || scenario === 'slow-download') {

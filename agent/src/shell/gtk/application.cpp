@@ -18,6 +18,7 @@
 #include "shell/gtk/gtk_window_info.hpp"
 #include "shell/gtk/page_view.hpp"
 #include "shell/gtk/plain_window_control.hpp"
+#include "shell/gtk/script_dialogs.hpp"
 #include "shell/tray/main_window_lookup.hpp"
 
 namespace tavrin::shell {
@@ -108,6 +109,7 @@ class Shell {
         gtk_window_set_resizable(window_, config.resizable);
         gtk_container_add(GTK_CONTAINER(window_), page_->widget());
         pause_motion_while_inactive(window_, WEBKIT_WEB_VIEW(page_->widget()));
+        show_script_dialogs_as_window(window_, WEBKIT_WEB_VIEW(page_->widget()));
         set_window_icon();
 
         window_info_ = std::make_unique<GtkWindowInfo>(window_, page_->widget());
