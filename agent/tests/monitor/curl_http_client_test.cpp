@@ -193,6 +193,27 @@ TEST_F(CurlHttpClientTest, AReadTrickledPastTheStallLimitEndsAtTheCeiling) {
     EXPECT_FALSE(response.error().cut_off_at_stop);
 }
 
+// The ceiling bounds a request with all the redirects it follows, not each hop on its own: five
+// hops that each answer within it still end at it.
+TEST_F(CurlHttpClientTest, TheCeilingCoversEveryHopOfARequest) {
+    LoopbackServer server([](const CapturedRequest& r) {
+        std::this_thread::sleep_for(800ms);
+        const int hop = std::stoi(r.target.substr(1));
+        Reply reply = answer(hop < 5 ? 307 : 201);
+        std::string next = "/";
+        next += std::to_string(hop + 1);
+        reply.headers = {{"Location", next}};
+        return reply;
+    });
+    auto client = make_curl_http_client({.ceiling = 2s});
+    auto response = client->send({HttpMethod::Get, server.base_url() + "/1", {}, {}});
+    ASSERT_FALSE(response.ok()) << response->status;
+    EXPECT_TRUE(response.error().description.starts_with(
+        "error sending request (Timeout was reached) for url (" + server.base_url() + "/1)"))
+        << response.error().description;
+    EXPECT_LT(server.requests().size(), 5u);
+}
+
 // libcurl on its own sends a request again when a reused connection closes without an answer;
 // a server that stored the write before it closed would then store it twice.
 TEST_F(CurlHttpClientTest, AWriteReachesTheWireOncePerAttempt) {
