@@ -48,7 +48,7 @@ class ScriptedHttp : public HttpClient {
   public:
     bool accept_uploads = false;
     std::string classification_body;
-    Result<HttpResponse> send(const HttpRequest& request) override {
+    HttpResult send(const HttpRequest& request) override {
         if (request.method == HttpMethod::Get) {
             if (request.url.find("app_classifications") != std::string::npos) {
                 return HttpResponse{200, classification_body};

@@ -58,7 +58,9 @@ void BackendSync::flush() {
     auto response =
         io_.http.send(raw_log_insert_request(backend_, serialize_raw_log_batch(batch.rows)));
     if (!response) {
-        io_.status.write_line(network_error_line(response.error()));
+        const HttpFailure& failure = response.error();
+        io_.status.write_line(failure.cut_off_at_stop ? cut_off_line(failure.description)
+                                                      : network_error_line(failure.description));
         return;
     }
     if (response->status < 200 || response->status > 299) {

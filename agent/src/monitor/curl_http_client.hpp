@@ -16,19 +16,21 @@ struct CurlLimits {
     std::chrono::seconds connect_timeout{30};
     // A read slower than 1 byte/s for this long fails.
     std::chrono::seconds low_speed_time{60};
-    // A write not answered within this fails. Above the 60 s to 100 s after which the usual
-    // gateways give up themselves (with a 504), so their answer comes first.
-    std::chrono::seconds write_ceiling{300};
+    // A request (read or write, with the redirects it follows) not answered within this fails.
+    // Above the 60 s to 100 s after which the usual gateways give up themselves (with a 504),
+    // so their answer comes first; a read trickled just fast enough to pass the stall limit
+    // holds the task's uploads back no longer than this.
+    std::chrono::seconds ceiling{300};
     // Once `wind_down` is called, what all requests together still get.
     std::chrono::seconds stop_allowance{60};
     // Every answer the task reads is a small JSON array; a larger body fails.
     std::size_t max_body_bytes = 4 * 1024 * 1024;
 };
 
-// libcurl with one easy handle (so connections are reused): redirects followed (at most 10; a
-// write only where it keeps its method),
-// the proxy from the environment, certificates verified, "Accept: */*" on every request.
-// nullptr when the handle cannot be created.
+// libcurl with one easy handle (so connections are reused): redirects followed within the
+// request's own origin (at most 10; a write only where it keeps its method), the proxy from
+// the environment, certificates verified, "Accept: */*" on every request. nullptr when the
+// handle cannot be created.
 std::unique_ptr<HttpClient> make_curl_http_client(CurlLimits limits = {});
 
 }  // namespace tavrin::monitor

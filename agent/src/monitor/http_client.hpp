@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/result.hpp"
@@ -26,15 +27,29 @@ struct HttpResponse {
     std::string body;
 };
 
+// No response at all (name resolution, connection, TLS, proxy, too many redirects, a stalled
+// transfer, the ceiling reached, a body that could not be read or is too large, a request cut
+// off by `HttpClient::wind_down`).
+struct HttpFailure {
+    HttpFailure(std::string description, bool cut_off_at_stop = false)
+        : description(std::move(description)), cut_off_at_stop(cut_off_at_stop) {}
+
+    // The kind of failure, the request URL and the cause.
+    std::string description;
+    // Ended (or never sent) because the remainder given at the stop ran out, which the
+    // description says: no tick follows.
+    bool cut_off_at_stop = false;
+};
+
+using HttpResult = Result<HttpResponse, HttpFailure>;
+
 // The task's one HTTP client; requests are sent one at a time over reused connections.
 class HttpClient {
   public:
     virtual ~HttpClient() = default;
-    // A failure means no response at all (name resolution, connection, TLS, proxy, too many
-    // redirects, a stalled transfer, a body that could not be read or is too large, a request
-    // cut off by `wind_down`); its text describes the kind of failure, the request URL and the
-    // cause.
-    virtual Result<HttpResponse> send(const HttpRequest& request) = 0;
+    // Redirects are followed only within the request's own origin (scheme, host and port): the
+    // backend never moves a request elsewhere, so a redirect to another origin is the answer.
+    virtual HttpResult send(const HttpRequest& request) = 0;
 
     // The task is stopping: from now on the request in flight and every later one together get
     // one bounded remainder of time; what it cuts off fails as a transport failure. Safe to call

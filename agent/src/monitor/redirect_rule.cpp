@@ -2,11 +2,13 @@
 
 namespace tavrin::monitor {
 
-bool write_follows_redirect(HttpMethod method, long status) {
+bool follows_redirect(HttpMethod method, long status) {
     switch (status) {
         case 301:
         case 302:
             return method != HttpMethod::Post;
+        case 303:
+            return method == HttpMethod::Get;
         case 307:
         case 308:
             return true;

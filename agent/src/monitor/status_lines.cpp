@@ -152,6 +152,11 @@ std::string network_error_line(std::string_view failure_description) {
            ". Retrying next tick...";
 }
 
+std::string cut_off_line(std::string_view failure_description) {
+    return "Network error syncing screentime_raw_logs: " + std::string(failure_description) +
+           ". Not sent again.";
+}
+
 std::string status_error_line(long status) {
     return "Supabase screentime_raw_logs returned status " + status_with_reason(status) +
            ". Retrying next tick...";

@@ -24,6 +24,8 @@ inline constexpr std::string_view kMissingConfigLine =
 inline constexpr std::string_view kStoppedLine = "Monitoring stopped cleanly.";
 
 std::string network_error_line(std::string_view failure_description);
+// An upload cut off as monitoring stops: no tick follows, so none will retry it.
+std::string cut_off_line(std::string_view failure_description);
 std::string status_error_line(long status);
 
 // "401 Unauthorized"; "599 <unknown status code>" when the code has no standard phrase.

@@ -43,7 +43,7 @@ TEST_F(CurlHttpClientTest, GetSendsTheHeadersInOrderAndReadsTheBody) {
     auto client = make_curl_http_client();
     const BackendSettings backend{server.base_url(), "KEY"};
     auto response = client->send(classification_list_request(backend));
-    ASSERT_TRUE(response.ok()) << response.error();
+    ASSERT_TRUE(response.ok()) << response.error().description;
     EXPECT_EQ(response->status, 200);
     EXPECT_EQ(response->body, R"([{"a":1}])");
 
@@ -101,7 +101,7 @@ TEST_F(CurlHttpClientTest, AnyStatusIsAnAnswerAndConnectionsAreReused) {
     auto client = make_curl_http_client();
     for (int expected : statuses) {
         auto response = client->send({HttpMethod::Get, server.base_url() + "/x", {}, {}});
-        ASSERT_TRUE(response.ok()) << response.error();
+        ASSERT_TRUE(response.ok()) << response.error().description;
         EXPECT_EQ(response->status, expected);
     }
     EXPECT_EQ(server.connections(), 1);
@@ -122,13 +122,14 @@ TEST_F(CurlHttpClientTest, RedirectsAreFollowedUpToTen) {
     });
     auto client = make_curl_http_client();
     auto followed = client->send({HttpMethod::Get, server.base_url() + "/start", {}, {}});
-    ASSERT_TRUE(followed.ok()) << followed.error();
+    ASSERT_TRUE(followed.ok()) << followed.error().description;
     EXPECT_EQ(followed->status, 204);
 
     const std::string url = server.base_url() + "/hop/0?loop";
     auto looping = client->send({HttpMethod::Get, url, {}, {}});
     ASSERT_FALSE(looping.ok());
-    EXPECT_NE(looping.error().find("for url (" + url + ")"), std::string::npos) << looping.error();
+    EXPECT_NE(looping.error().description.find("for url (" + url + ")"), std::string::npos)
+        << looping.error().description;
     EXPECT_EQ(server.requests().size(), 4u + 11u) << "the first request and ten redirects";
 }
 
@@ -141,20 +142,20 @@ TEST_F(CurlHttpClientTest, DroppedRefusedAndStalledConnectionsAreTransportFailur
             return reply;
         },
         8s);
-    auto client = make_curl_http_client({.low_speed_time = 1s, .write_ceiling = 1s});
+    auto client = make_curl_http_client({.low_speed_time = 1s, .ceiling = 1s});
     for (const HttpMethod method : {HttpMethod::Post, HttpMethod::Get}) {
         for (const std::string path : {"/drop", "/stall"}) {
             const std::string url = server.base_url() + path;
             auto response = client->send({method, url, {}, "[]"});
             ASSERT_FALSE(response.ok()) << path;
-            EXPECT_TRUE(response.error().starts_with("error sending request ("))
-                << response.error();
-            EXPECT_NE(response.error().find("for url (" + url + ")"), std::string::npos)
-                << response.error();
+            EXPECT_TRUE(response.error().description.starts_with("error sending request ("))
+                << response.error().description;
+            EXPECT_NE(response.error().description.find("for url (" + url + ")"), std::string::npos)
+                << response.error().description;
             if (path == "/stall") {
-                EXPECT_TRUE(
-                    response.error().starts_with("error sending request (Timeout was reached)"))
-                    << response.error();
+                EXPECT_TRUE(response.error().description.starts_with(
+                    "error sending request (Timeout was reached)"))
+                    << response.error().description;
             }
         }
     }
@@ -167,7 +168,50 @@ TEST_F(CurlHttpClientTest, DroppedRefusedAndStalledConnectionsAreTransportFailur
     }
     auto refused = client->send({HttpMethod::Get, closed_url, {}, {}});
     ASSERT_FALSE(refused.ok());
-    EXPECT_NE(refused.error().find(closed_url), std::string::npos) << refused.error();
+    EXPECT_NE(refused.error().description.find(closed_url), std::string::npos)
+        << refused.error().description;
+}
+
+// A read whose body is trickled at 3 bytes/s never trips the stall limit; the ceiling ends it,
+// well before the server gives up and closes the connection (which would fail it otherwise).
+TEST_F(CurlHttpClientTest, AReadTrickledPastTheStallLimitEndsAtTheCeiling) {
+    LoopbackServer server(
+        [](const CapturedRequest&) {
+            Reply reply = answer(200, std::string(300, ' '));
+            reply.kind = Reply::Kind::TrickleBody;
+            return reply;
+        },
+        8s);
+    auto client = make_curl_http_client({.low_speed_time = 1s, .ceiling = 2s});
+    const BackendSettings backend{server.base_url(), "KEY"};
+    auto response = client->send(classification_list_request(backend));
+    ASSERT_FALSE(response.ok());
+    EXPECT_TRUE(response.error().description.starts_with(
+        "error sending request (Timeout was reached) for url (" + server.base_url() +
+        "/rest/v1/app_classifications?select=process_name,category): Operation timed out"))
+        << response.error().description;
+    EXPECT_FALSE(response.error().cut_off_at_stop);
+}
+
+// The ceiling bounds a request with all the redirects it follows, not each hop on its own: five
+// hops that each answer within it still end at it.
+TEST_F(CurlHttpClientTest, TheCeilingCoversEveryHopOfARequest) {
+    LoopbackServer server([](const CapturedRequest& r) {
+        std::this_thread::sleep_for(800ms);
+        const int hop = std::stoi(r.target.substr(1));
+        Reply reply = answer(hop < 5 ? 307 : 201);
+        std::string next = "/";
+        next += std::to_string(hop + 1);
+        reply.headers = {{"Location", next}};
+        return reply;
+    });
+    auto client = make_curl_http_client({.ceiling = 2s});
+    auto response = client->send({HttpMethod::Get, server.base_url() + "/1", {}, {}});
+    ASSERT_FALSE(response.ok()) << response->status;
+    EXPECT_TRUE(response.error().description.starts_with(
+        "error sending request (Timeout was reached) for url (" + server.base_url() + "/1)"))
+        << response.error().description;
+    EXPECT_LT(server.requests().size(), 5u);
 }
 
 // libcurl on its own sends a request again when a reused connection closes without an answer;
@@ -229,7 +273,7 @@ TEST_F(CurlHttpClientTest, RedirectedWritesGoOnOnlyWithTheirOwnMethod) {
                                       server.base_url() + "/moved/" + std::to_string(c.status),
                                       {{"Content-Type", "application/json"}},
                                       R"({"total_minutes":3})"});
-        ASSERT_TRUE(response.ok()) << label << ": " << response.error();
+        ASSERT_TRUE(response.ok()) << label << ": " << response.error().description;
         const auto requests = server.requests();
         if (c.landed_method == nullptr) {
             EXPECT_EQ(response->status, c.status) << label;
@@ -298,41 +342,148 @@ TEST_F(CurlHttpClientTest, ACaptivePortalStoresNothingAndLosesNothing) {
     }
 }
 
-TEST_F(CurlHttpClientTest, RedirectedWritesKeepCredentialsForTheirOwnHostAndStopAfterTen) {
-    LoopbackServer elsewhere([](const CapturedRequest&) { return answer(201); });
+TEST_F(CurlHttpClientTest, RedirectedWritesKeepTheirHeadersAndStopAfterTen) {
     LoopbackServer server([&](const CapturedRequest& r) {
-        Reply reply = answer(307);
-        if (r.target == "/same") {
-            reply.headers = {{"Location", "/away"}};
-        } else if (r.target == "/away") {
-            reply.headers = {{"Location", elsewhere.base_url() + "/landed"}};
-        } else {
-            reply.headers = {{"Location", r.target + "x"}};  // endless
+        if (r.target == "/landed") {
+            return answer(201);
         }
+        Reply reply = answer(307);
+        reply.headers = {{"Location", r.target == "/same" ? "/landed" : r.target + "x"}};
         return reply;
     });
     auto client = make_curl_http_client();
     const std::vector<HttpHeader> headers = {{"apikey", "KEY"}, {"Authorization", "Bearer KEY"}};
     auto moved = client->send({HttpMethod::Post, server.base_url() + "/same", headers, "[]"});
-    ASSERT_TRUE(moved.ok()) << moved.error();
+    ASSERT_TRUE(moved.ok()) << moved.error().description;
     EXPECT_EQ(moved->status, 201);
     const auto on_server = server.requests();
     ASSERT_EQ(on_server.size(), 2u);
+    EXPECT_EQ(on_server[1].body, "[]");
+    EXPECT_EQ(on_server[1].headers[1], (std::pair<std::string, std::string>{"apikey", "KEY"}));
     EXPECT_EQ(on_server[1].headers[2],
               (std::pair<std::string, std::string>{"Authorization", "Bearer KEY"}));
-    const auto landed = elsewhere.requests();
-    ASSERT_EQ(landed.size(), 1u);
-    EXPECT_EQ(landed[0].body, "[]");
-    EXPECT_EQ(landed[0].headers[1], (std::pair<std::string, std::string>{"apikey", "KEY"}));
-    for (const auto& [name, value] : landed[0].headers) {
-        EXPECT_NE(name, "Authorization") << "the key's bearer form stays with its own host";
-    }
 
     const std::string url = server.base_url() + "/loop";
     auto looping = client->send({HttpMethod::Patch, url, headers, "{}"});
     ASSERT_FALSE(looping.ok());
-    EXPECT_NE(looping.error().find("for url (" + url + ")"), std::string::npos) << looping.error();
+    EXPECT_NE(looping.error().description.find("for url (" + url + ")"), std::string::npos)
+        << looping.error().description;
     EXPECT_EQ(server.requests().size(), 2u + 11u) << "the first request and ten redirects";
+}
+
+// The backend never moves a request to another origin (scheme, host and port): a redirect there
+// is the request's answer, for reads and writes alike, and the other origin gets nothing. The
+// same server under another host name, or under https, is another origin too.
+TEST_F(CurlHttpClientTest, ARedirectToAnotherOriginIsTheAnswerAndNothingGoesThere) {
+    LoopbackServer elsewhere([](const CapturedRequest&) { return answer(200, "[]", "OK"); });
+    std::string location;
+    LoopbackServer server([&](const CapturedRequest& r) {
+        if (r.target == "/landed") {
+            return answer(201, "[]");
+        }
+        Reply reply = answer(std::stoi(r.target.substr(1)));
+        reply.headers = {{"Location", location}};
+        return reply;
+    });
+    const std::string port = server.base_url().substr(server.base_url().rfind(':'));
+    const std::string other_port = elsewhere.base_url() + "/landed";
+    const std::string other_host = "http://localhost" + port + "/landed";
+    const std::string other_scheme = "https://127.0.0.1" + port + "/landed";
+    const std::string same_origin = "HTTP://127.0.0.1" + port + "/landed";
+    struct Case {
+        HttpMethod method;
+        int status;
+        const std::string& location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {HttpMethod::Post, 307, other_port, false},   {HttpMethod::Post, 308, other_port, false},
+        {HttpMethod::Patch, 301, other_port, false},  {HttpMethod::Patch, 302, other_port, false},
+        {HttpMethod::Patch, 307, other_host, false},  {HttpMethod::Get, 302, other_port, false},
+        {HttpMethod::Get, 307, other_host, false},    {HttpMethod::Get, 301, other_scheme, false},
+        {HttpMethod::Post, 308, other_scheme, false}, {HttpMethod::Get, 303, same_origin, true},
+        {HttpMethod::Post, 307, same_origin, true},
+    };
+    auto client = make_curl_http_client();
+    const std::vector<HttpHeader> headers = {{"apikey", "KEY"}, {"Authorization", "Bearer KEY"}};
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.status) + " to " + c.location;
+        location = c.location;
+        auto response = client->send({c.method, server.base_url() + "/" + std::to_string(c.status),
+                                      headers, c.method == HttpMethod::Get ? "" : R"([{"s":5}])"});
+        ASSERT_TRUE(response.ok()) << label << ": " << response.error().description;
+        EXPECT_EQ(response->status, c.followed ? 201 : c.status) << label;
+        const auto requests = server.requests();
+        EXPECT_EQ(requests.size(), seen + (c.followed ? 2 : 1)) << label;
+        seen = requests.size();
+    }
+    EXPECT_TRUE(elsewhere.requests().empty()) << "no batch and no key for another origin";
+}
+
+// A guest network's portal that sends every request on to its sign-in page on another host,
+// which answers 200 (and a list to a read). Nothing was stored: the batch stays with the status
+// line, the summary minutes stay in the carry, the classification list stays, and the page gets
+// nothing, neither a batch nor the key. 307 and 308 meet the upload and the insert (POST), 301
+// and 302 the update (PATCH).
+TEST_F(CurlHttpClientTest, APortalOnAnotherOriginStoresNothingAndLosesNothing) {
+    struct Case {
+        int status;
+        const char* lookup;  // "[]": an insert follows, a row: an update
+    };
+    const Case cases[] = {{307, "[]"},
+                          {308, "[]"},
+                          {301, R"([{"id":7,"total_minutes":10}])"},
+                          {302, R"([{"id":7,"total_minutes":10}])"}};
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.status);
+        LoopbackServer sign_in_page([](const CapturedRequest&) {
+            return answer(200, R"([{"process_name":"a.exe","category":"portal"}])", "OK");
+        });
+        std::atomic<bool> portal{true};
+        std::atomic<int> stored_seconds{0};
+        LoopbackServer server([&](const CapturedRequest& r) {
+            const bool lookup = r.target.starts_with("/rest/v1/screentime_daily_summary?");
+            if (portal && !(r.method == "GET" && lookup)) {
+                Reply reply = answer(c.status, "", status_with_reason(c.status).substr(4));
+                reply.headers = {{"Location", sign_in_page.base_url() + "/login"}};
+                return reply;
+            }
+            if (r.target == "/rest/v1/screentime_raw_logs") {
+                const auto at = r.body.find("\"duration_seconds\":");
+                stored_seconds += std::stoi(r.body.substr(at + 19));
+            }
+            return r.method == "GET" ? answer(200, lookup ? c.lookup : "[]") : answer(201);
+        });
+        auto client = make_curl_http_client();
+        testing::FakeWallClock clock;
+        testing::RecordingSink sink;
+        ActivityLedger ledger;
+        BackendSync sync("e-1", {server.base_url(), "KEY"}, ledger, {*client, clock, sink});
+        sync.refresh_classifications();
+        EXPECT_TRUE(sync.classifications().empty()) << label;
+        for (int i = 0; i < 6; ++i) {
+            ledger.record("a.exe", "A");
+        }
+        sync.flush();
+        EXPECT_EQ(
+            sink.lines(),
+            std::vector<std::string>{"Supabase screentime_raw_logs returned status " +
+                                     status_with_reason(c.status) + ". Retrying next tick..."})
+            << label;
+        EXPECT_EQ(ledger.unaccepted()["a.exe"].seconds, 30u) << label;
+
+        PendingSummaries carry;
+        const RawLogBatch minute{{{"e-1", "A", "t", 65}}, {{"A", "productive"}}};
+        run_daily_summary_pass({server.base_url(), "KEY"}, "e-1", *client, carry, minute, 0);
+        EXPECT_EQ(carry["A"].seconds, 65u) << label << ": the summary write was not stored";
+        EXPECT_TRUE(sign_in_page.requests().empty()) << label << ": no batch and no key there";
+
+        portal = false;
+        sync.flush();
+        EXPECT_EQ(stored_seconds, 30) << label;
+        EXPECT_TRUE(ledger.empty()) << label;
+    }
 }
 
 // A final answer outside 200 to 299, of any class, is a refusal: the status line, and the batch
@@ -392,7 +543,7 @@ TEST_F(CurlHttpClientTest, StalledUploadIsRetriedWithTheGrownBatch) {
             return answer(201);
         },
         8s);
-    auto client = make_curl_http_client({.write_ceiling = 1s});
+    auto client = make_curl_http_client({.ceiling = 1s});
     testing::FakeSampler sampler;
     sampler.current = ForegroundSample{"a.exe", "A"};
     testing::FakeIdle idle;
@@ -434,9 +585,9 @@ TEST_F(CurlHttpClientTest, ALateAnswerToAWriteIsWaitedForUpToTheCeiling) {
         std::this_thread::sleep_for(4s);
         return answer(201);
     });
-    auto client = make_curl_http_client({.low_speed_time = 1s, .write_ceiling = 30s});
+    auto client = make_curl_http_client({.low_speed_time = 1s, .ceiling = 30s});
     auto response = client->send(raw_log_insert_request({server.base_url(), "KEY"}, "[]"));
-    ASSERT_TRUE(response.ok()) << response.error();
+    ASSERT_TRUE(response.ok()) << response.error().description;
     EXPECT_EQ(response->status, 201);
     EXPECT_EQ(server.requests().size(), 1u) << "sent once";
 }
@@ -449,13 +600,13 @@ TEST_F(CurlHttpClientTest, AnAnswerBodyPastTheCapIsATransportFailure) {
     });
     auto client = make_curl_http_client();
     auto at_cap = client->send({HttpMethod::Get, server.base_url() + "/at", {}, {}});
-    ASSERT_TRUE(at_cap.ok()) << at_cap.error();
+    ASSERT_TRUE(at_cap.ok()) << at_cap.error().description;
     EXPECT_EQ(at_cap->body.size(), cap);
     for (const HttpMethod method : {HttpMethod::Get, HttpMethod::Post}) {
         const std::string url = server.base_url() + "/over";
         auto over = client->send({method, url, {}, "[]"});
         ASSERT_FALSE(over.ok());
-        EXPECT_EQ(over.error(),
+        EXPECT_EQ(over.error().description,
                   "error sending request (Failed writing received data to "
                   "disk/application) for url (" +
                       url + "): answer body larger than " + std::to_string(cap) + " bytes");

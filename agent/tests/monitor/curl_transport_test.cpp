@@ -153,7 +153,10 @@ class CurlTransport : public ::testing::Test {
 TEST_F(CurlTransport, AnUntrustedCertificateFailsTheUploadAndKeepsTheBatch) {
     SelfSignedTlsServer server;
     ASSERT_TRUE(server.running());
-    auto client = make_curl_http_client({5s, 5s});
+    // Short limits all round: with checks off the upload would wait for an answer that never
+    // comes, and fails in seconds instead of holding up the other tests.
+    auto client =
+        make_curl_http_client({.connect_timeout = 5s, .low_speed_time = 5s, .ceiling = 5s});
     testing::FakeWallClock clock;
     testing::RecordingSink sink;
     ActivityLedger ledger;
@@ -202,10 +205,10 @@ TEST_F(CurlTransport, AConnectionThatIsNeverAcceptedTimesOut) {
     ASSERT_TRUE(response.has_value()) << "no connect time-out";
     ASSERT_FALSE(response->ok());
     EXPECT_TRUE(
-        response->error().starts_with("error sending request (Timeout was reached) for "
-                                      "url (" +
-                                      url + ")"))
-        << response->error();
+        response->error().description.starts_with("error sending request (Timeout was reached) for "
+                                                  "url (" +
+                                                  url + ")"))
+        << response->error().description;
 }
 
 }  // namespace

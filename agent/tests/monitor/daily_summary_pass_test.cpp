@@ -20,11 +20,11 @@ class DailySummaryPass : public ::testing::Test {
     FakeHttp http;
     PendingSummaries pending;
     // Scripted answers, in request order; requests past the script get `fallback`.
-    std::vector<Result<HttpResponse>> script;
+    std::vector<HttpResult> script;
     std::size_t next = 0;
 
     void SetUp() override {
-        http.respond = [this](const HttpRequest& r) -> Result<HttpResponse> {
+        http.respond = [this](const HttpRequest& r) -> HttpResult {
             if (next < script.size()) {
                 return script[next++];
             }
@@ -130,7 +130,7 @@ TEST_F(DailySummaryPass, ErrorStatusWithRowsIsStillUsedAsTheLookupAnswer) {
 TEST_F(DailySummaryPass, FailedStepsReturnOrKeepMinutes) {
     struct Case {
         const char* name;
-        std::vector<Result<HttpResponse>> script;
+        std::vector<HttpResult> script;
         std::uint32_t carry_after;
     };
     const std::vector<Case> cases = {

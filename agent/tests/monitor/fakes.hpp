@@ -29,9 +29,9 @@ inline Flag flag(bool value) {
 class FakeHttp : public HttpClient {
   public:
     std::vector<HttpRequest> requests;
-    std::function<Result<HttpResponse>(const HttpRequest&)> respond;
+    std::function<HttpResult(const HttpRequest&)> respond;
 
-    Result<HttpResponse> send(const HttpRequest& request) override {
+    HttpResult send(const HttpRequest& request) override {
         requests.push_back(request);
         if (respond) {
             return respond(request);

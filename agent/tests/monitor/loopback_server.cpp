@@ -181,16 +181,29 @@ void LoopbackServer::serve(int fd) {
             trickle(fd, response);
             return;
         }
-        std::size_t sent = 0;
-        while (sent < response.size()) {
-            const ssize_t n =
-                send(fd, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                return;
+        if (reply.kind == Reply::Kind::TrickleBody) {
+            const std::size_t head_size = response.size() - reply.body.size();
+            if (send_all(fd, response.substr(0, head_size))) {
+                trickle(fd, reply.body);
             }
-            sent += static_cast<std::size_t>(n);
+            return;
+        }
+        if (!send_all(fd, response)) {
+            return;
         }
     }
+}
+
+bool LoopbackServer::send_all(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace tavrin::monitor::testing

@@ -20,8 +20,9 @@ struct CapturedRequest {
 };
 
 struct Reply {
-    // Stall: read on, never answer. Trickle: send the answer at 3 bytes/s.
-    enum class Kind { Answer, Stall, Drop, Trickle };
+    // Stall: read on, never answer. Trickle: send the answer at 3 bytes/s. TrickleBody: send
+    // the head at once and the body at 3 bytes/s.
+    enum class Kind { Answer, Stall, Drop, Trickle, TrickleBody };
     Kind kind = Kind::Answer;
     int status = 200;
     std::string reason = "OK";
@@ -51,6 +52,8 @@ class LoopbackServer {
     // False when the server stops or `timeout_ms` (-1: none) passes first.
     bool wait_readable(int fd, int timeout_ms = -1);
     void stall(int fd);
+    // False when a send fails.
+    bool send_all(int fd, const std::string& bytes);
     void trickle(int fd, const std::string& response);
     int ms_left(std::chrono::steady_clock::time_point until) const;
 

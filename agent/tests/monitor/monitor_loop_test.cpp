@@ -46,7 +46,7 @@ struct Harness {
                                       ++clients_made;
                                       struct Forward : HttpClient {
                                           std::shared_ptr<FakeHttp> target;
-                                          Result<HttpResponse> send(const HttpRequest& r) override {
+                                          HttpResult send(const HttpRequest& r) override {
                                               return target->send(r);
                                           }
                                           void wind_down() override { target->wind_down(); }
@@ -196,7 +196,7 @@ TEST(MonitorLoop, AnUploadThatTakes30SecondsDelaysNoSample) {
     FakeTime time;
     std::atomic<int> posts_sent{0};
     std::atomic<bool> ticks_waited_on_the_upload{false};
-    h.http->respond = [&](const HttpRequest& r) -> Result<HttpResponse> {
+    h.http->respond = [&](const HttpRequest& r) -> HttpResult {
         if (r.method == HttpMethod::Get) {
             return HttpResponse{200, R"([{"process_name":"a.exe"},{"process_name":"b.exe"}])"};
         }

@@ -20,7 +20,7 @@ TEST(ProgramEnvironment, HttpLimits) {
     const CurlLimits limits = program_http_limits();
     EXPECT_EQ(limits.connect_timeout, 30s);
     EXPECT_EQ(limits.low_speed_time, 60s);
-    EXPECT_EQ(limits.write_ceiling, 5min);
+    EXPECT_EQ(limits.ceiling, 5min);
     EXPECT_EQ(limits.stop_allowance, 60s);
     EXPECT_EQ(limits.max_body_bytes, 4u * 1024 * 1024);
 }

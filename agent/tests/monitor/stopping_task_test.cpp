@@ -100,7 +100,8 @@ class StoppingTask : public ::testing::Test {
                 lines[i].starts_with("Network error syncing screentime_raw_logs: error "
                                      "sending request (Timeout was reached) for url ("))
                 << lines[i];
-            EXPECT_NE(lines[i].find("cut off as monitoring stops"), std::string::npos) << lines[i];
+            EXPECT_TRUE(lines[i].ends_with(": cut off as monitoring stops. Not sent again."))
+                << lines[i] << ": no tick follows to retry it";
         }
         EXPECT_EQ(lines.back(), "Monitoring stopped cleanly.");
     }

@@ -21,7 +21,7 @@ class TrackingTaskTest : public TaskFixture {};
 
 TEST_F(TrackingTaskTest, RefreshAtTicksOneThirteenTwentyFiveAndFlushAtEvenTicks) {
     std::map<std::string, std::vector<int>> ticks_by_table;
-    http.respond = [&](const HttpRequest& r) -> Result<HttpResponse> {
+    http.respond = [&](const HttpRequest& r) -> HttpResult {
         const auto table = r.url.substr(r.url.find("/rest/v1/") + 9);
         ticks_by_table[table.substr(0, table.find('?'))].push_back(tick);
         return HttpResponse{r.method == HttpMethod::Get ? 200L : 201L, "[]"};
@@ -34,7 +34,7 @@ TEST_F(TrackingTaskTest, RefreshAtTicksOneThirteenTwentyFiveAndFlushAtEvenTicks)
 }
 
 TEST_F(TrackingTaskTest, RefreshHappensBeforeTheSampleOfItsTick) {
-    http.respond = [&](const HttpRequest&) -> Result<HttpResponse> {
+    http.respond = [&](const HttpRequest&) -> HttpResult {
         EXPECT_EQ(sampler.calls, 0);
         return HttpResponse{200, "[]"};
     };
@@ -83,7 +83,7 @@ TEST_F(TrackingTaskTest, AcceptedUploadIsByteExactAndClearsActivity) {
 
 TEST_F(TrackingTaskTest, RefusedUploadIsRetriedGrownUntilAccepted) {
     long next_status = 401;
-    http.respond = [&](const HttpRequest& r) -> Result<HttpResponse> {
+    http.respond = [&](const HttpRequest& r) -> HttpResult {
         if (r.method == HttpMethod::Get) {
             return HttpResponse{200, "[]"};
         }
@@ -115,7 +115,7 @@ TEST_F(TrackingTaskTest, RefusedUploadIsRetriedGrownUntilAccepted) {
 }
 
 TEST_F(TrackingTaskTest, TransportFailureWritesTheNetworkLineAndKeepsTheBatch) {
-    http.respond = [&](const HttpRequest& r) -> Result<HttpResponse> {
+    http.respond = [&](const HttpRequest& r) -> HttpResult {
         if (r.method == HttpMethod::Get) {
             return HttpResponse{200, "[]"};
         }
@@ -132,8 +132,27 @@ TEST_F(TrackingTaskTest, TransportFailureWritesTheNetworkLineAndKeepsTheBatch) {
     EXPECT_TRUE(sync.pending_summaries().empty());
 }
 
+// No tick follows an upload cut off as monitoring stops: its line promises no retry.
+TEST_F(TrackingTaskTest, AnUploadCutOffAtTheStopIsNotSaidToBeRetried) {
+    http.respond = [&](const HttpRequest& r) -> HttpResult {
+        if (r.method == HttpMethod::Get) {
+            return HttpResponse{200, "[]"};
+        }
+        return Failure{HttpFailure("error sending request (Timeout was reached) for url (" + r.url +
+                                       "): cut off as monitoring stops",
+                                   true)};
+    };
+    sampler.current = ForegroundSample{"a.exe", "A"};
+    run_ticks(2);
+    EXPECT_EQ(sink.lines(),
+              std::vector<std::string>{
+                  "Network error syncing screentime_raw_logs: error sending request (Timeout was "
+                  "reached) for url (https://abc.supabase.co/rest/v1/screentime_raw_logs): cut "
+                  "off as monitoring stops. Not sent again."});
+}
+
 TEST_F(TrackingTaskTest, ClassificationListIsReplacedOnlyByAReadableAnswer) {
-    std::vector<Result<HttpResponse>> answers = {
+    std::vector<HttpResult> answers = {
         HttpResponse{200, R"([{"process_name":"Code","category":"productive"}])"},
         HttpResponse{401, R"({"message":"JWT expired"})"},
         fail("no connection"),
@@ -142,7 +161,7 @@ TEST_F(TrackingTaskTest, ClassificationListIsReplacedOnlyByAReadableAnswer) {
     };
     std::size_t next = 0;
     std::vector<std::string> names_after_refresh;
-    http.respond = [&](const HttpRequest& r) -> Result<HttpResponse> {
+    http.respond = [&](const HttpRequest& r) -> HttpResult {
         if (r.method == HttpMethod::Get) {
             return answers.at(next++);
         }

@@ -132,4 +132,12 @@ std::string final_path_component(std::string_view path) {
     return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
+std::optional<std::string> image_file_name(std::string_view path) {
+    const std::string utf8 = to_valid_utf8(path);
+    if (utf16_length(utf8) > kMaxImagePathUnits) {
+        return std::nullopt;
+    }
+    return final_path_component(utf8);
+}
+
 }  // namespace tavrin::platform

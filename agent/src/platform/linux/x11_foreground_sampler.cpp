@@ -11,9 +11,8 @@
 namespace tavrin {
 namespace {
 
-// The Windows buffers: 512 units for the title (511 kept), 260 for the image path (259 fit).
+// The Windows title buffer: 512 units, 511 kept.
 constexpr std::size_t kMaxTitleUnits = 511;
-constexpr std::size_t kMaxPathUnits = 259;
 
 class X11ForegroundSampler : public ForegroundSampler {
   public:
@@ -97,13 +96,7 @@ class X11ForegroundSampler : public ForegroundSampler {
         if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) {
             return std::nullopt;
         }
-        std::string utf8 =
-            platform::to_valid_utf8(std::string_view(path, static_cast<std::size_t>(length)));
-        // A longer path does not fit the Windows buffer and fails rather than being cut.
-        if (platform::utf16_length(utf8) > kMaxPathUnits) {
-            return std::nullopt;
-        }
-        return platform::final_path_component(utf8);
+        return platform::image_file_name(std::string_view(path, static_cast<std::size_t>(length)));
     }
 
     platform::XcbConnection x_;

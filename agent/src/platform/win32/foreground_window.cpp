@@ -28,7 +28,9 @@ std::string window_title(HWND window) {
     return utf16_to_utf8_lossy(std::wstring_view(buffer.data(), units));
 }
 
-std::optional<std::string> process_image_file_name(DWORD process_id) {
+}  // namespace
+
+std::optional<std::string> process_image_file_name(unsigned long process_id) {
     const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
     if (!process) {
         return std::nullopt;
@@ -42,8 +44,6 @@ std::optional<std::string> process_image_file_name(DWORD process_id) {
     const auto units = std::min<std::size_t>(length, buffer.size() - 1);
     return image_file_name(std::wstring_view(buffer.data(), units));
 }
-
-}  // namespace
 
 std::string image_file_name(std::wstring_view device_path) {
     const auto separator = device_path.find_last_of(L"\\/");

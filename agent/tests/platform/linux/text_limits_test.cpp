@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/linux/utf16_limits.hpp"
 #include "platform/linux/x11_text_property.hpp"
 
@@ -47,6 +50,42 @@ TEST(Utf16Limits, FinalPathComponent) {
     EXPECT_EQ(final_path_component("C:/mixed\\sep/Tool.EXE"), "Tool.EXE");
     EXPECT_EQ(final_path_component("/ends/with/"), "");
     EXPECT_EQ(final_path_component("bare"), "bare");
+}
+
+// Paths of up to 259 UTF-16 units give their last component, whatever their length in bytes; a
+// longer one gives nothing rather than a name cut from a shortened path.
+TEST(Utf16Limits, ImagePathsFitIn259Units) {
+    // "/", that many directory letters, "/" and the name.
+    const auto path_of = [](std::size_t letters, const std::string& name) {
+        std::string path = "/";
+        path.append(letters, 'd');
+        path += '/';
+        path += name;
+        return path;
+    };
+    std::string accented = "/";  // 257 units in 513 bytes
+    for (int i = 0; i < 256; ++i) {
+        accented += "\xC3\xA9";
+    }
+    accented += '/';
+    struct Case {
+        const char* label;
+        std::string path;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"259 units", path_of(254, "app"), "app"},
+        {"260 units", path_of(255, "app"), std::nullopt},
+        {"259 units in 515 bytes", accented + "x", "x"},
+        {"260 units in 516 bytes", accented + "xy", std::nullopt},
+        {"a pair at the end of 259", path_of(254, "a" + kEmoji), "a" + kEmoji},
+        {"a pair at the end of 260", path_of(254, "ab" + kEmoji), std::nullopt},
+        {"a bad byte counts one unit", path_of(255, "a\xFF"), "a" + kReplacement},
+        {"no final name", path_of(256, "/"), ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(image_file_name(c.path), c.name) << c.label;
+    }
 }
 
 // What the compound-text converter lets through or leaves out never reaches a title as raw

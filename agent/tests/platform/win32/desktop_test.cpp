@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monitor/sample_tick.hpp"
 #include "platform/foreground_sampler.hpp"
 #include "platform/idle_source.hpp"
+#include "platform/win32/foreground_window.hpp"
 
 namespace tavrin {
 namespace {
@@ -99,6 +102,90 @@ TEST(ForegroundSampler, ATitleLongerThanTheBufferIsCutAt511Units) {
         expected += "\xc3\xa9";
     }
     EXPECT_EQ(sample->window_title, expected);
+}
+
+std::wstring own_executable_path() {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+// A copy of this test's executable at `path`, started suspended (so none of it runs); ended and
+// deleted when destroyed.
+class SuspendedCopy {
+  public:
+    explicit SuspendedCopy(std::wstring path) : path_(std::move(path)) {
+        if (!CopyFileW(own_executable_path().c_str(), path_.c_str(), FALSE)) {
+            return;
+        }
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring command = L"\"" + path_ + L"\"";
+        started_ = CreateProcessW(path_.c_str(), command.data(), nullptr, nullptr, FALSE,
+                                  CREATE_SUSPENDED, nullptr, nullptr, &startup, &process_) != 0;
+    }
+    ~SuspendedCopy() {
+        if (started_) {
+            TerminateProcess(process_.hProcess, 0);
+            WaitForSingleObject(process_.hProcess, 10000);
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+        }
+        DeleteFileW(path_.c_str());
+    }
+    SuspendedCopy(const SuspendedCopy&) = delete;
+    SuspendedCopy& operator=(const SuspendedCopy&) = delete;
+
+    bool started() const { return started_; }
+    DWORD id() const { return process_.dwProcessId; }
+
+    // The length of its image path in device form, read with room to spare.
+    std::size_t device_path_units() const {
+        std::wstring path(32768, L'\0');
+        DWORD size = static_cast<DWORD>(path.size());
+        if (!QueryFullProcessImageNameW(process_.hProcess, PROCESS_NAME_NATIVE, path.data(),
+                                        &size)) {
+            return 0;
+        }
+        return size;
+    }
+
+  private:
+    std::wstring path_;
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+};
+
+// Image paths are read up to 259 UTF-16 units (a buffer of 260 with the terminating null); a
+// longer one gives no name rather than one cut from a shortened path.
+TEST(ForegroundSampler, ImagePathsAreReadUpTo259Units) {
+    std::wstring temp(MAX_PATH + 1, L'\0');
+    temp.resize(GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
+    const std::wstring base = temp + L"tavrin-image-path-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+    std::size_t base_units = 0;
+    {
+        SuspendedCopy probe(base + L"\\p.exe");
+        ASSERT_TRUE(probe.started());
+        base_units = probe.device_path_units();
+    }
+    ASSERT_GT(base_units, 0u);
+    ASSERT_LT(base_units, 200u);
+    for (const std::size_t units : {258u, 259u, 260u, 261u}) {
+        // Another directory level of the letters that make up the difference.
+        const std::wstring folder = base + L"\\" + std::wstring(units - base_units - 1, L'd');
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        {
+            SuspendedCopy copy(folder + L"\\p.exe");
+            ASSERT_TRUE(copy.started()) << units;
+            ASSERT_EQ(copy.device_path_units(), units);
+            const auto name = platform::win32::process_image_file_name(copy.id());
+            EXPECT_EQ(name, units <= 259 ? std::optional<std::string>("p.exe") : std::nullopt)
+                << units;
+        }
+        RemoveDirectoryW(folder.c_str());
+    }
+    RemoveDirectoryW(base.c_str());
 }
 
 void move_the_mouse() {
