@@ -3,7 +3,7 @@ import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startLocalBackend } from "../support/local-backend.mjs";
 import { waitForAnswer, waitForCommand, waitForStart } from "../support/page-harness.mjs";
-import { ADA, TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests } from "./session-fixture.mjs";
+import { ADA, TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests, updateRows } from "./session-fixture.mjs";
 
 const BOB = { id: "emp-8", name: "Bob", department: "Engineering", email: "bob@example.com" };
 
@@ -15,7 +15,7 @@ after(async () => backend?.stop());
 beforeEach(async () => backend.reset());
 
 // Signs Ada in, then starts the page again in the same browser profile (as the agent does after a restart).
-async function signInAndRestart(seed, { wfh = false, beforeRestart } = {}) {
+async function signInAndRestart(seed, { wfh = false, beforeRestart, whileRestarting } = {}) {
   await backend.seed({ users: [user(ADA.email, "auth-ada"), user(BOB.email, "auth-bob")], ...seed });
   const portal = await openOn(backend);
   await signIn(portal, ADA.email, { wfh });
@@ -23,6 +23,7 @@ async function signInAndRestart(seed, { wfh = false, beforeRestart } = {}) {
   if (beforeRestart) await beforeRestart(portal);
   portal.clearBridgeCalls();
   await backend.clearRequests();
+  if (whileRestarting) await whileRestarting(portal);
   await portal.load();
   return portal;
 }
@@ -132,3 +133,93 @@ test("a failed start during the restore leaves the login screen", async () => {
     await portal.close();
   }
 });
+
+// Holds the first backend request that `matches` (its address) until release() is called; reached
+// resolves once it has been sent.
+async function holdFirstRequest(portal, matches) {
+  let reached;
+  const hasReached = new Promise((resolve) => (reached = resolve));
+  let release;
+  const gate = new Promise((resolve) => (release = resolve));
+  let held = false;
+  await portal.page.route("**/rest/v1/**", async (route) => {
+    if (!held && matches(route.request().url())) {
+      held = true;
+      reached();
+      await gate;
+    }
+    await route.continue();
+  });
+  return { reached: hasReached, release };
+}
+
+// Ada's restore waits at one step while Bob signs in on the login screen; then it goes on. The
+// sign-in began a session of its own, so the restore stops at that step: it writes, tells the agent
+// and shows nothing more, and Bob's session is what the page shows and tracks.
+const SLOW_RESTORE_STEPS = [
+  { step: "the employee lookup", held: { request: (url) => url.includes("/employees?") && url.includes("email=eq.ada") } },
+  // Ada had checked out by hand: her restore would re-open the day.
+  {
+    step: "the check-in's lookup",
+    reopens: true,
+    held: { request: (url) => url.includes("/attendance_records?") && url.includes("emp-7") },
+  },
+  { step: "the department's setting", held: { request: (url) => url.includes("/department_settings?") } },
+  { step: "the start of tracking", held: { command: (args) => args?.employeeId === "emp-7" } },
+];
+
+for (const { step, reopens, held } of SLOW_RESTORE_STEPS) {
+  test(`a sign-in during the restore's ${step.replace("the ", "")} stops the restore there`, async () => {
+    let hold;
+    const portal = await signInAndRestart(
+      { tables: { employees: [ADA, BOB] } },
+      {
+        beforeRestart: async () => {
+          if (reopens) await updateRows(backend, "attendance_records", { employee_id: "emp-7" }, { check_out: "09:00:00" });
+        },
+        whileRestarting: async (portal) => {
+          if (held.request) {
+            hold = await holdFirstRequest(portal, held.request);
+            return;
+          }
+          let release;
+          const gate = new Promise((resolve) => (release = resolve));
+          let reached;
+          hold = { reached: new Promise((resolve) => (reached = resolve)), release };
+          portal.answer("start_monitoring_with_credentials", (args) => {
+            if (!held.command(args)) return { result: null };
+            reached();
+            return gate.then(() => ({ result: null }));
+          });
+        },
+      },
+    );
+    try {
+      await hold.reached;
+      const adasDay = attendanceOf(await rowsOf(backend, "attendance_records"), "emp-7");
+      await backend.clearRequests();
+      const commandsBeforeBob = trackingCommands(portal).length;
+      await signIn(portal, BOB.email);
+      await waitForCommand(portal, "start_monitoring_with_credentials", { count: held.command ? 2 : 1 });
+      await waitForMainScreen(portal);
+
+      hold.release();
+      await waitForStart(portal);
+
+      const state = await screenState(portal.page);
+      assert.deepEqual([state.main, state.user, state.saved], [true, "Bob", "emp-8"]);
+      assert.equal(await portal.page.evaluate(() => window.__page.state.employeeId), "emp-8");
+      assert.deepEqual(trackingCommands(portal).slice(commandsBeforeBob), [
+        ["start_monitoring_with_credentials", { employeeId: "emp-8" }],
+      ]);
+      // Nothing of Ada's is written or listed once Bob has begun to sign in.
+      assert.deepEqual(attendanceOf(await rowsOf(backend, "attendance_records"), "emp-7"), adasDay);
+      if (reopens) assert.equal(adasDay[0].check_out, "09:00:00");
+      const adasLists = (await pageRequests(backend, { table: "projects" })).filter((r) => r.raw_query.includes("emp-7"));
+      assert.deepEqual(adasLists, []);
+    } finally {
+      hold?.release();
+      await portal.close();
+    }
+  });
+}
