@@ -4,6 +4,7 @@ import { byId, hideElement, showElement } from "./dom.js";
 import { invokeAgent, launch } from "./agent.js";
 import { showToast } from "./toast.js";
 import { setSessionBadge } from "./session-badge.js";
+import { runOneAtATime } from "./one-at-a-time.js";
 import { beginSession, sessionTicket, startSessionGeneration } from "./session-guard.js";
 import { indiaDate, utcTimeOfDay } from "./rules/dates.js";
 import { avatarInitial } from "./rules/text.js";
@@ -325,7 +326,13 @@ async function stampCheckOut({ strict, onSignOut }) {
   if (onSignOut) console.log("Created attendance record on sign-out:", now);
 }
 
-export async function handleSignOut() {
+// One sign-out at a time: a second click while one runs would stamp the day again, and on a day
+// without a row both stamps would insert one.
+export function handleSignOut() {
+  return runOneAtATime("signOut", signOut);
+}
+
+async function signOut() {
   if (page.client && page.employeeId) {
     try {
       await stampCheckOut({ strict: false, onSignOut: true });
