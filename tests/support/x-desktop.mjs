@@ -49,7 +49,12 @@ export class Programs {
 // as its working directory, its config file). Answers the process and that folder.
 export function startAgentInFreshHome(programs, agentPath, folderPrefix) {
   const home = mkdtempSync(path.join(tmpdir(), folderPrefix));
-  const agent = programs.start(agentPath, [], {
+  return { agent: startAgentIn(programs, agentPath, home), home };
+}
+
+// Starts the agent in the home `home` (see startAgentInFreshHome), for a start after an earlier one.
+export function startAgentIn(programs, agentPath, home) {
+  return programs.start(agentPath, [], {
     cwd: home,
     env: {
       ...process.env,
@@ -59,7 +64,6 @@ export function startAgentInFreshHome(programs, agentPath, folderPrefix) {
       XDG_CONFIG_HOME: path.join(home, "config"),
     },
   });
-  return { agent, home };
 }
 
 function firstWindow(...searchArgs) {
