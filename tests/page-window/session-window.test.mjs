@@ -7,7 +7,7 @@ import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../support/local-backend.mjs";
-import { Programs, startAgentInFreshHome, startAgentIn, looksRendered, run, screenshot as pictureOf, typeSignIn, until, windowOf, clickAt } from "../support/x-desktop.mjs";
+import { Programs, startAgentInFreshHome, startAgentIn, looksRendered, run, screenshot as pictureOf, typeInto, typeSignIn, until, windowOf, clickAt } from "../support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
@@ -32,6 +32,11 @@ const SLOW_READ_MS = 20000;
 const EMAIL_FIELD = [330, 273];
 const SYSTEM_TAB = [342, 172];
 const SIGN_OUT_BUTTON = [330, 381];
+const REPORT_TAB = [296, 172];
+// On the Report Issue tab, whose panel is taller than the window and so starts at the window's top.
+const ISSUE_TITLE = [330, 339];
+const ISSUE_DESCRIPTION = [330, 410]; // near its top edge, where the focus shows
+const SUBMIT_REPORT = [436, 524];
 
 const indiaDate = (offsetDays = 0) =>
   new Date(Date.now() + offsetDays * 86400000).toLocaleDateString("en-CA", { timeZone: "Asia/Kolkata" });
@@ -139,6 +144,27 @@ test("in the real window: a sign-in while the restore waits decides alone what i
     assert.deepEqual(adasLists, [], "Ada's lists are not shown");
     const bobsLists = (await backend.requests({ table: "projects", method: "GET" })).filter((r) => r.raw_query.includes(BOB.id));
     assert.ok(bobsLists.length > 0, "Bob's lists are shown");
+  }));
+
+test("in the real window: a double click on Submit Report files one report", { timeout: 180000 }, () =>
+  reportFailure(async () => {
+    await backend.clearRequests();
+    // The report's insert is slow: the second click comes while the first is on its way.
+    await backend.fault({ method: "POST", table: "notifications", delay_ms: 3000, count: 1 });
+    clickAt(agentWindow, REPORT_TAB);
+    await typeInto(agentWindow, ISSUE_TITLE, "Docking station");
+    await typeInto(agentWindow, ISSUE_DESCRIPTION, "The second screen stays dark.");
+    run("xdotool", "mousemove", "--window", agentWindow, ...SUBMIT_REPORT.map(String), "click", "--repeat", "2", "--delay", "80", "1");
+
+    // Once the slow insert has answered, a second submission would have filed its report too.
+    await until(
+      "the report's slow insert answered",
+      async () => (await backend.requests({ table: "notifications", method: "POST" })).some((r) => r.fault === "delay"),
+      60000,
+    );
+    screenshot("session-issue-reported.png");
+    const reports = (await backend.rows("notifications")).filter((row) => row.title === "Issue Reported: Docking station");
+    assert.equal(reports.length, 1, `one report: ${JSON.stringify(reports)}`);
   }));
 
 test("in the real window: a double click on Sign Out & Disconnect writes one row for a day without one", { timeout: 180000 }, () =>
