@@ -25,8 +25,10 @@ const SEED = {
     projects: [ADA, BOB].map(({ id, name }) => ({ employee_id: id, employee_name: name, name: `${name}'s task`, status: "active" })),
   },
 };
-// Long enough for Bob's sign-in to be typed and sent while the restore waits, on a loaded machine too.
-const SLOW_READ_MS = 20000;
+// Long enough for Bob's sign-in to be typed and sent while the restore waits, on a loaded machine
+// too; his password check then waits longer still, so the restore goes on while he signs in.
+const SLOW_READ_MS = 15000;
+const SLOW_PASSWORD_CHECK_MS = 30000;
 
 // Where the page's controls sit in the fixed 660 × 560 window.
 const EMAIL_FIELD = [330, 273];
@@ -103,7 +105,7 @@ async function reportFailure(run) {
   }
 }
 
-test("in the real window: a sign-in while the restore waits decides alone what is shown and tracked", { timeout: 300000 }, () =>
+test("in the real window: a sign-in while the restore waits decides alone what is shown and tracked", { timeout: 400000 }, () =>
   reportFailure(async () => {
     await startTheAgent();
     await typeSignIn(agentWindow, EMAIL_FIELD, ADA.email, ADA.password);
@@ -116,15 +118,20 @@ test("in the real window: a sign-in while the restore waits decides alone what i
     await until("the agent ended", () => agent.exitCode !== null || agent.signalCode !== null, 30000);
     await backend.clearRequests();
     await backend.fault({ method: "GET", table: "employees", delay_ms: SLOW_READ_MS, count: 1 });
+    await backend.fault({ method: "POST", path: "/auth/v1/token", delay_ms: SLOW_PASSWORD_CHECK_MS, count: 1 });
     agent = startAgentIn(programs, AGENT, agentHome);
     await startTheAgent();
-    await until("the restore's employee lookup sent", async () => (await pendingFaults()).length === 0, 60000);
+    const isTaken = (fault) => async () => !(await pendingFaults()).some((pending) => pending.path === fault);
+    await until("the restore's employee lookup sent", isTaken(""), 60000);
 
     await typeSignIn(agentWindow, EMAIL_FIELD, BOB.email, BOB.password);
-    await until("Bob tracked", () => savedEmployeeId() === BOB.id, 60000);
-    // The restore's slow lookup answers; two polls of Bob's main screen (their broadcast checks,
-    // which nothing else asks) come after it, by which time a restore that went on would have
-    // told the agent about Ada.
+    await until("Bob's password check sent", isTaken("/auth/v1/token"), 60000);
+    const bobsLists = async () =>
+      (await backend.requests({ table: "projects", method: "GET" })).filter((request) => request.raw_query.includes(BOB.id));
+    await until("Bob's main screen", async () => (await bobsLists()).length > 0, SLOW_PASSWORD_CHECK_MS + 60000);
+    // The restore's slow lookup has answered while Bob's sign-in was under way; two polls of Bob's
+    // main screen (their broadcast checks, which nothing else asks) come after it, by which time a
+    // restore that went on would have shown Ada's lists.
     const slow = await until(
       "the slow lookup answered",
       async () => (await backend.requests({ table: "employees" })).find((request) => request.fault === "delay"),
@@ -137,13 +144,11 @@ test("in the real window: a sign-in while the restore waits decides alone what i
     await until("two polls after it", async () => (await broadcastChecksAfter()) >= 2, 60000);
     screenshot("session-restore-then-sign-in.png");
 
-    // The agent ignores a start while it tracks, so the window's lists tell what the page shows.
+    // The agent ignores a start while it tracks: a restore that told it first would keep Ada tracked.
     assert.equal(savedEmployeeId(), BOB.id, "the agent tracks Bob");
     assert.deepEqual(await rowsOf(ADA.id), adasDay, "nothing of Ada's is written");
     const adasLists = (await backend.requests({ table: "projects", method: "GET" })).filter((r) => r.raw_query.includes(ADA.id));
     assert.deepEqual(adasLists, [], "Ada's lists are not shown");
-    const bobsLists = (await backend.requests({ table: "projects", method: "GET" })).filter((r) => r.raw_query.includes(BOB.id));
-    assert.ok(bobsLists.length > 0, "Bob's lists are shown");
   }));
 
 test("in the real window: a double click on Submit Report files one report", { timeout: 180000 }, () =>

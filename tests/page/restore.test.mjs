@@ -134,15 +134,15 @@ test("a failed start during the restore leaves the login screen", async () => {
   }
 });
 
-// Holds the first backend request that `matches` (its address) until release() is called; reached
-// resolves once it has been sent.
-async function holdFirstRequest(portal, matches) {
+// Holds the first request to an address under `pattern` that `matches` until release() is called;
+// reached resolves once it has been sent.
+async function holdFirstRequest(portal, matches, pattern = "**/rest/v1/**") {
   let reached;
   const hasReached = new Promise((resolve) => (reached = resolve));
   let release;
   const gate = new Promise((resolve) => (release = resolve));
   let held = false;
-  await portal.page.route("**/rest/v1/**", async (route) => {
+  await portal.page.route(pattern, async (route) => {
     if (!held && matches(route.request().url())) {
       held = true;
       reached();
@@ -153,9 +153,10 @@ async function holdFirstRequest(portal, matches) {
   return { reached: hasReached, release };
 }
 
-// Ada's restore waits at one step while Bob signs in on the login screen; then it goes on. The
-// sign-in began a session of its own, so the restore stops at that step: it writes, tells the agent
-// and shows nothing more, and Bob's session is what the page shows and tracks.
+// Ada's restore waits at one step while Bob signs in on the login screen; then it goes on, after
+// Bob's sign-in or while it is still under way. The sign-in began a session of its own, so the
+// restore stops at that step: it writes, tells the agent and shows nothing more, and Bob's session
+// is what the page shows and tracks.
 const SLOW_RESTORE_STEPS = [
   { step: "the employee lookup", held: { request: (url) => url.includes("/employees?") && url.includes("email=eq.ada") } },
   // Ada had checked out by hand: her restore would re-open the day.
@@ -166,11 +167,37 @@ const SLOW_RESTORE_STEPS = [
   },
   { step: "the department's setting", held: { request: (url) => url.includes("/department_settings?") } },
   { step: "the start of tracking", held: { command: (args) => args?.employeeId === "emp-7" } },
+  {
+    step: "the check-in's lookup",
+    reopens: true,
+    signInUnderWay: true,
+    held: { request: (url) => url.includes("/attendance_records?") && url.includes("emp-7") },
+  },
+  { step: "the department's setting", signInUnderWay: true, held: { request: (url) => url.includes("/department_settings?") } },
 ];
 
-for (const { step, reopens, held } of SLOW_RESTORE_STEPS) {
-  test(`a sign-in during the restore's ${step.replace("the ", "")} stops the restore there`, async () => {
+// Holds the agent's answer to Ada's start of tracking; other starts answer at once.
+function holdAdasStart(portal, isAdas) {
+  let release;
+  const gate = new Promise((resolve) => (release = resolve));
+  let reached;
+  const hold = { reached: new Promise((resolve) => (reached = resolve)), release };
+  portal.answer("start_monitoring_with_credentials", (args) => {
+    if (!isAdas(args)) return { result: null };
+    reached();
+    return gate.then(() => ({ result: null }));
+  });
+  return hold;
+}
+
+const isBobsScreen = () =>
+  document.getElementById("connected-user-text").textContent === "Bob" && localStorage.getItem("savedEmployeeId") === "emp-8";
+
+for (const { step, reopens, signInUnderWay, held } of SLOW_RESTORE_STEPS) {
+  const when = signInUnderWay ? "a sign-in still under way when the restore goes on" : "a sign-in done before the restore goes on";
+  test(`${when} stops the restore at ${step.replace("the ", "its ")}`, async () => {
     let hold;
+    let bobsSignIn;
     const portal = await signInAndRestart(
       { tables: { employees: [ADA, BOB] } },
       {
@@ -178,19 +205,7 @@ for (const { step, reopens, held } of SLOW_RESTORE_STEPS) {
           if (reopens) await updateRows(backend, "attendance_records", { employee_id: "emp-7" }, { check_out: "09:00:00" });
         },
         whileRestarting: async (portal) => {
-          if (held.request) {
-            hold = await holdFirstRequest(portal, held.request);
-            return;
-          }
-          let release;
-          const gate = new Promise((resolve) => (release = resolve));
-          let reached;
-          hold = { reached: new Promise((resolve) => (reached = resolve)), release };
-          portal.answer("start_monitoring_with_credentials", (args) => {
-            if (!held.command(args)) return { result: null };
-            reached();
-            return gate.then(() => ({ result: null }));
-          });
+          hold = held.request ? await holdFirstRequest(portal, held.request) : holdAdasStart(portal, held.command);
         },
       },
     );
@@ -199,12 +214,22 @@ for (const { step, reopens, held } of SLOW_RESTORE_STEPS) {
       const adasDay = attendanceOf(await rowsOf(backend, "attendance_records"), "emp-7");
       await backend.clearRequests();
       const commandsBeforeBob = trackingCommands(portal).length;
-      await signIn(portal, BOB.email);
-      await waitForCommand(portal, "start_monitoring_with_credentials", { count: held.command ? 2 : 1 });
-      await waitForMainScreen(portal);
-
-      hold.release();
-      await waitForStart(portal);
+      if (signInUnderWay) {
+        // Bob's password check is held: his sign-in has begun and has not ended when the restore goes on.
+        bobsSignIn = await holdFirstRequest(portal, () => true, "**/auth/v1/token**");
+        await signIn(portal, BOB.email);
+        await bobsSignIn.reached;
+        hold.release();
+        await waitForStart(portal);
+        bobsSignIn.release();
+      } else {
+        await signIn(portal, BOB.email);
+        await waitForCommand(portal, "start_monitoring_with_credentials", { count: held.command ? 2 : 1 });
+        await waitForMainScreen(portal);
+        hold.release();
+        await waitForStart(portal);
+      }
+      await portal.page.waitForFunction(isBobsScreen, null, { timeout: 60000 });
 
       const state = await screenState(portal.page);
       assert.deepEqual([state.main, state.user, state.saved], [true, "Bob", "emp-8"]);
@@ -219,6 +244,7 @@ for (const { step, reopens, held } of SLOW_RESTORE_STEPS) {
       assert.deepEqual(adasLists, []);
     } finally {
       hold?.release();
+      bobsSignIn?.release();
       await portal.close();
     }
   });
