@@ -45,7 +45,12 @@ const BUTTONS = [
     prepare: async (lists) => {
       await lists.showTab("tab-logs");
       await lists.page.click("#open-manual-time-btn");
-      await fill(lists.page, { "manual-task-name": "Site visit", "manual-start-time": "09:00", "manual-end-time": "10:30", "manual-reason": "Client" });
+      await fill(lists.page, {
+        "manual-task-name": "Site visit",
+        "manual-start-time": "09:00",
+        "manual-end-time": "10:30",
+        "manual-reason": "Client",
+      });
     },
     held: (query) => query.table === "manual_time_requests" && query.action === "insert",
     ended: async (lists) => (await lists.toasts()).some((toast) => toast.message === "Manual time request submitted!"),
@@ -86,7 +91,9 @@ for (const { button, selector, prepare, held, ended, written } of BUTTONS) {
     await lists.page.dblclick(selector);
     await eventually(() => lists.backend.queries.some(held));
     // A query sent after both clicks: it reaches the backend after whatever the second click sent.
-    await lists.page.evaluate(() => window.__backendQuery({ table: "after_clicks", action: "select", columns: "*", filters: [], order: [], limit: null, single: null }));
+    await lists.page.evaluate(() =>
+      window.__backendQuery({ table: "after_clicks", action: "select", columns: "*", filters: [], order: [], limit: null, single: null }),
+    );
     assert.equal(lists.backend.queries.filter(held).length, 1, "the second click started nothing");
     release();
     await eventually(() => ended(lists));

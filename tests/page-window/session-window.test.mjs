@@ -7,7 +7,19 @@ import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startLocalBackend } from "../support/local-backend.mjs";
-import { Programs, startAgentInFreshHome, startAgentIn, looksRendered, run, screenshot as pictureOf, typeInto, typeSignIn, until, windowOf, clickAt } from "../support/x-desktop.mjs";
+import {
+  Programs,
+  clickAt,
+  looksRendered,
+  run,
+  screenshot as pictureOf,
+  startAgentIn,
+  startAgentInFreshHome,
+  typeInto,
+  typeSignIn,
+  until,
+  windowOf,
+} from "../support/x-desktop.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
@@ -69,7 +81,12 @@ async function moveTodaysAttendanceAway(employeeId) {
   const query = new URLSearchParams({ employee_id: `eq.${employeeId}`, date: `eq.${indiaDate()}` });
   const response = await fetch(`${backend.url}/rest/v1/attendance_records?${query}`, {
     method: "PATCH",
-    headers: { Connection: "close", apikey: backend.anonKey, Authorization: `Bearer ${backend.anonKey}`, "Content-Type": "application/json" },
+    headers: {
+      Connection: "close",
+      apikey: backend.anonKey,
+      Authorization: `Bearer ${backend.anonKey}`,
+      "Content-Type": "application/json",
+    },
     body: JSON.stringify({ date: indiaDate(-1) }),
   });
   assert.ok(response.ok, `moving the row: ${response.status}`);
