@@ -14,6 +14,7 @@ import {
 } from "./dom.js";
 import { showToast } from "./toast.js";
 import { sessionTicket } from "./session-guard.js";
+import { runOneAtATime } from "./one-at-a-time.js";
 import { formatOfflineHours, indiaDate, localTimeOn } from "./rules/dates.js";
 import { mergeRowsById, sortNewestFirst } from "./rules/rows.js";
 import { employeeNameOrId, insertHrNotification, sendHrNotificationQuietly } from "./backend.js";
@@ -200,7 +201,17 @@ async function submitLeaveRequest() {
   }
 }
 
-async function submitOfflineTimeRequest() {
+// The offline-time and issue buttons stay enabled while their request runs; one submission at a
+// time keeps a double click from filing the same request twice.
+function submitOfflineTimeRequest() {
+  return runOneAtATime("offlineTime", sendOfflineTimeRequest);
+}
+
+function submitIssueReport() {
+  return runOneAtATime("issueReport", sendIssueReport);
+}
+
+async function sendOfflineTimeRequest() {
   const taskName = fieldValue("manual-task-name").trim();
   const startText = fieldValue("manual-start-time");
   const endText = fieldValue("manual-end-time");
@@ -245,7 +256,7 @@ async function submitOfflineTimeRequest() {
   }
 }
 
-async function submitIssueReport() {
+async function sendIssueReport() {
   const title = fieldValue("issue-title").trim();
   const description = fieldValue("issue-desc").trim();
   if (!title || !description) {

@@ -15,3 +15,10 @@ export function sessionTicket() {
   const generation = page.sessionGeneration;
   return () => page.sessionGeneration === generation;
 }
+
+// A sign-in begins a session of its own as it is submitted, so a restore of the remembered
+// employee still under way stops at its next step; answers the sign-in's own ticket.
+export function beginSession() {
+  startSessionGeneration();
+  return sessionTicket();
+}

@@ -4,7 +4,8 @@ import { byId, hideElement, showElement } from "./dom.js";
 import { invokeAgent, launch } from "./agent.js";
 import { showToast } from "./toast.js";
 import { setSessionBadge } from "./session-badge.js";
-import { sessionTicket, startSessionGeneration } from "./session-guard.js";
+import { runOneAtATime } from "./one-at-a-time.js";
+import { beginSession, sessionTicket, startSessionGeneration } from "./session-guard.js";
 import { indiaDate, utcTimeOfDay } from "./rules/dates.js";
 import { avatarInitial } from "./rules/text.js";
 import {
@@ -39,9 +40,12 @@ export async function init() {
   }
 }
 
+// Brings back the remembered employee at start-up. A sign-in submitted meanwhile begins a session
+// of its own: from then on the restore writes, tells the agent and shows nothing.
 export async function restoreSession() {
   const savedId = localStorage.getItem("savedEmployeeId");
   if (!savedId || !page.client) return;
+  const current = sessionTicket();
 
   try {
     const { data } = await page.client.auth.getSession();
@@ -49,10 +53,11 @@ export async function restoreSession() {
     if (!user) return;
     const employee = user.email ? await findEmployeeByEmail(user.email) : null;
     const sessionEmployeeId = employee ? String(employee.id) : user.id;
-    if (sessionEmployeeId !== savedId) return;
+    if (!current() || sessionEmployeeId !== savedId) return;
 
     page.employeeId = savedId;
-    await registerDailyCheckIn(savedId, false);
+    await registerDailyCheckIn(savedId, false, current);
+    if (!current()) return;
 
     const { data: profile } = await page.client
       .from("employees")
@@ -64,7 +69,9 @@ export async function restoreSession() {
     await applyTrackingDecision(savedId, dept, {
       announce: false,
       pauseFailureText: "pause_monitoring failed on restore:",
+      current,
     });
+    if (!current()) return;
     showSuccessScreen(profile ? profile.name : savedId, savedId, dept);
   } catch (error) {
     console.error("Could not restore the session:", error);
@@ -81,6 +88,7 @@ export async function handleLogin(event) {
   errorMsg.classList.add("hidden");
   loginBtn.disabled = true;
   loginBtn.textContent = "Connecting...";
+  const current = beginSession();
 
   try {
     const { data, error } = await page.client.auth.signInWithPassword({ email, password });
@@ -91,10 +99,11 @@ export async function handleLogin(event) {
     const employeeId = employee ? String(employee.id) : user.id;
     const dept = employee?.department ?? null;
 
-    await registerDailyCheckIn(employeeId, byId("wfh-checkbox").checked);
+    await registerDailyCheckIn(employeeId, byId("wfh-checkbox").checked, current);
     await applyTrackingDecision(employeeId, dept, {
       announce: true,
       pauseFailureText: "pause_monitoring failed on login:",
+      current,
     });
 
     localStorage.setItem("savedEmployeeId", employeeId);
@@ -108,7 +117,9 @@ export async function handleLogin(event) {
   }
 }
 
-export async function registerDailyCheckIn(employeeId, isWfh) {
+// `current` tells whether the session that asked is still the page's: once it is not, nothing more
+// is written.
+export async function registerDailyCheckIn(employeeId, isWfh, current = () => true) {
   if (!employeeId) return;
   try {
     const today = indiaDate();
@@ -131,6 +142,7 @@ export async function registerDailyCheckIn(employeeId, isWfh) {
 
     if (!row) {
       const checkIn = await firstActivityTime(employeeId);
+      if (!current()) return;
       const { error: insertError } = await page.client.from("attendance_records").insert({
         employee_id: employeeId,
         date: today,
@@ -141,6 +153,7 @@ export async function registerDailyCheckIn(employeeId, isWfh) {
         console.warn("Failed to set attendance status", insertError);
         return;
       }
+      if (!current()) return;
       page.shiftDate = today;
       console.log(`Logged ${isWfh ? "WFH" : "Present"} for today with check_in ${checkIn}.`);
       return;
@@ -155,6 +168,7 @@ export async function registerDailyCheckIn(employeeId, isWfh) {
     }
     if (row.check_out) change.check_out = null;
 
+    if (!current()) return;
     if (Object.keys(change).length > 0) {
       const { error: updateError } = await page.client.from("attendance_records").update(change).eq("id", row.id);
       if (updateError) {
@@ -162,6 +176,7 @@ export async function registerDailyCheckIn(employeeId, isWfh) {
         return;
       }
       console.log("Resuming shift. Updated attendance record (wiped manual check_out and/or updated WFH status).", change);
+      if (!current()) return;
     }
     page.shiftDate = today;
   } catch (error) {
@@ -169,10 +184,12 @@ export async function registerDailyCheckIn(employeeId, isWfh) {
   }
 }
 
-// Decides whether the agent tracks this session and tells it so.
-async function applyTrackingDecision(employeeId, dept, { announce, pauseFailureText }) {
+// Decides whether the agent tracks this session and tells it so, unless `current` says the session
+// that asked has ended.
+async function applyTrackingDecision(employeeId, dept, { announce, pauseFailureText, current }) {
   let tracking = await departmentTracks(dept);
   const leave = await leaveToday(employeeId);
+  if (!current()) return;
   if (leave) {
     tracking = false;
     if (announce && leave === "attendance") console.log("Employee is on leave today. Tracking disabled.");
@@ -194,6 +211,7 @@ async function applyTrackingDecision(employeeId, dept, { announce, pauseFailureT
   } catch (error) {
     console.warn(pauseFailureText, error);
   }
+  if (!current()) return;
   if (leave) hideElement("manual-checkout-btn");
   else showElement("manual-checkout-btn");
   setSessionBadge(false);
@@ -308,7 +326,13 @@ async function stampCheckOut({ strict, onSignOut }) {
   if (onSignOut) console.log("Created attendance record on sign-out:", now);
 }
 
-export async function handleSignOut() {
+// One sign-out at a time: a second click while one runs would stamp the day again, and on a day
+// without a row both stamps would insert one.
+export function handleSignOut() {
+  return runOneAtATime("signOut", signOut);
+}
+
+async function signOut() {
   if (page.client && page.employeeId) {
     try {
       await stampCheckOut({ strict: false, onSignOut: true });

@@ -29,6 +29,7 @@ export const page = {
     appliedFetch: 0,
   },
 
-  // Poll checks that must not overlap themselves (started-at times, or null when idle).
-  inFlight: { broadcasts: null, leave: null },
+  // Poll checks and button actions that must not overlap themselves (started-at times, or null
+  // when idle).
+  inFlight: { broadcasts: null, leave: null, signOut: null, offlineTime: null, issueReport: null },
 };

@@ -221,13 +221,15 @@ test("the missed check-out warning of an employee who signed out within its dela
   ]);
 });
 
-// Each task action, its write held until Rahul has signed in: what HR is told and toasted.
+// Each task action, its write held until Rahul has signed in: what HR is told and toasted. A write
+// that is refused or throws ends the action with its failure toast, which is Asha's too.
 const TASK_ACTIONS = [
   {
     action: "Done",
     status: "active",
     act: (page) => page.locator(".card", { hasText: "Asha's audit" }).locator("button", { hasText: "Done" }).click(),
     notice: `Employee ${ASHA.name} marked project "Asha's audit" as done.`,
+    failure: "Error marking done",
   },
   {
     action: "Retract",
@@ -235,6 +237,7 @@ const TASK_ACTIONS = [
     act: (page) =>
       page.locator(".card", { hasText: "Asha's audit" }).locator("button", { hasText: "Retract Submission" }).click(),
     notice: `Employee ${ASHA.name} retracted their submission for "Asha's audit" and will re-submit.`,
+    failure: "Error retracting submission:",
   },
   {
     action: "Extend",
@@ -246,26 +249,41 @@ const TASK_ACTIONS = [
       await page.click("#ext-submit-btn");
     },
     notice: `Employee ${ASHA.name} requested an extension for project "Asha's audit".`,
+    failure: "Error requesting extension",
   },
 ];
+const WRITE_OUTCOMES = [
+  { outcome: "answered", answer: null },
+  { outcome: "refused", answer: { error: { message: "backend refused" } } },
+  { outcome: "thrown", answer: { thrown: "network down" } },
+];
 
-for (const { action, status, act, notice } of TASK_ACTIONS) {
-  test(`${action} answered after the sign-out tells HR who acted and toasts nothing to the next employee`, async (t) => {
-    const lists = await openAt(asSignedIn(ASHA, true));
-    t.after(() => lists.close());
-    lists.page.on("dialog", (dialog) => dialog.accept());
-    lists.backend.rows("projects")[0].status = status;
-    await lists.call("fetchAndDisplayProjects", ASHA.id);
-    const release = lists.backend.hold((query) => query.table === "projects" && query.action === "update");
-    await act(lists.page);
-    await eventually(() => lists.backend.holds.length === 0);
-    await lists.call("handleSignOut");
-    await showRahul(lists);
+for (const { action, status, act, notice, failure } of TASK_ACTIONS) {
+  for (const { outcome, answer } of WRITE_OUTCOMES) {
+    test(`${action} ${outcome} after the sign-out tells HR what happened and toasts nothing to the next employee`, async (t) => {
+      const lists = await openAt(asSignedIn(ASHA, true));
+      t.after(() => lists.close());
+      lists.page.on("dialog", (dialog) => dialog.accept());
+      lists.backend.rows("projects")[0].status = status;
+      await lists.call("fetchAndDisplayProjects", ASHA.id);
+      const isWrite = (query) => query.table === "projects" && query.action === "update";
+      const release = lists.backend.hold(isWrite);
+      if (answer) lists.backend.fail(isWrite, answer);
+      await act(lists.page);
+      await eventually(() => lists.backend.holds.length === 0);
+      await lists.call("handleSignOut");
+      await showRahul(lists);
 
-    release();
-    await eventually(() => lists.backend.rows("notifications").length === 2);
-    assert.equal(lists.backend.rows("notifications")[1].message, notice);
-    await lists.call("fetchAndDisplayAlerts", RAHUL.id); // a round trip after the action's last step
-    assert.deepEqual(await lists.toasts(), []);
-  });
+      release();
+      if (answer) {
+        await eventually(() => lists.consoleLines.some((line) => line.startsWith(failure)));
+        assert.equal(lists.backend.rows("notifications").length, 1, "HR is told of no change");
+      } else {
+        await eventually(() => lists.backend.rows("notifications").length === 2);
+        assert.equal(lists.backend.rows("notifications")[1].message, notice);
+      }
+      await lists.call("fetchAndDisplayAlerts", RAHUL.id); // a round trip after the action's last step
+      assert.deepEqual(await lists.toasts(), []);
+    });
+  }
 }

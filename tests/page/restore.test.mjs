@@ -3,7 +3,7 @@ import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startLocalBackend } from "../support/local-backend.mjs";
 import { waitForAnswer, waitForCommand, waitForStart } from "../support/page-harness.mjs";
-import { ADA, TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests } from "./session-fixture.mjs";
+import { ADA, TODAY, openOn, signIn, settled, screenState, trackingCommands, attendanceOf, user, rowsOf, pageRequests, updateRows } from "./session-fixture.mjs";
 
 const BOB = { id: "emp-8", name: "Bob", department: "Engineering", email: "bob@example.com" };
 
@@ -15,7 +15,7 @@ after(async () => backend?.stop());
 beforeEach(async () => backend.reset());
 
 // Signs Ada in, then starts the page again in the same browser profile (as the agent does after a restart).
-async function signInAndRestart(seed, { wfh = false, beforeRestart } = {}) {
+async function signInAndRestart(seed, { wfh = false, beforeRestart, whileRestarting } = {}) {
   await backend.seed({ users: [user(ADA.email, "auth-ada"), user(BOB.email, "auth-bob")], ...seed });
   const portal = await openOn(backend);
   await signIn(portal, ADA.email, { wfh });
@@ -23,6 +23,7 @@ async function signInAndRestart(seed, { wfh = false, beforeRestart } = {}) {
   if (beforeRestart) await beforeRestart(portal);
   portal.clearBridgeCalls();
   await backend.clearRequests();
+  if (whileRestarting) await whileRestarting(portal);
   await portal.load();
   return portal;
 }
@@ -132,3 +133,119 @@ test("a failed start during the restore leaves the login screen", async () => {
     await portal.close();
   }
 });
+
+// Holds the first request to an address under `pattern` that `matches` until release() is called;
+// reached resolves once it has been sent.
+async function holdFirstRequest(portal, matches, pattern = "**/rest/v1/**") {
+  let reached;
+  const hasReached = new Promise((resolve) => (reached = resolve));
+  let release;
+  const gate = new Promise((resolve) => (release = resolve));
+  let held = false;
+  await portal.page.route(pattern, async (route) => {
+    if (!held && matches(route.request().url())) {
+      held = true;
+      reached();
+      await gate;
+    }
+    await route.continue();
+  });
+  return { reached: hasReached, release };
+}
+
+// Ada's restore waits at one step while Bob signs in on the login screen; then it goes on, after
+// Bob's sign-in or while it is still under way. The sign-in began a session of its own, so the
+// restore stops at that step: it writes, tells the agent and shows nothing more, and Bob's session
+// is what the page shows and tracks.
+const SLOW_RESTORE_STEPS = [
+  { step: "the employee lookup", held: { request: (url) => url.includes("/employees?") && url.includes("email=eq.ada") } },
+  // Ada had checked out by hand: her restore would re-open the day.
+  {
+    step: "the check-in's lookup",
+    reopens: true,
+    held: { request: (url) => url.includes("/attendance_records?") && url.includes("emp-7") },
+  },
+  { step: "the department's setting", held: { request: (url) => url.includes("/department_settings?") } },
+  { step: "the start of tracking", held: { command: (args) => args?.employeeId === "emp-7" } },
+  {
+    step: "the check-in's lookup",
+    reopens: true,
+    signInUnderWay: true,
+    held: { request: (url) => url.includes("/attendance_records?") && url.includes("emp-7") },
+  },
+  { step: "the department's setting", signInUnderWay: true, held: { request: (url) => url.includes("/department_settings?") } },
+];
+
+// Holds the agent's answer to Ada's start of tracking; other starts answer at once.
+function holdAdasStart(portal, isAdas) {
+  let release;
+  const gate = new Promise((resolve) => (release = resolve));
+  let reached;
+  const hold = { reached: new Promise((resolve) => (reached = resolve)), release };
+  portal.answer("start_monitoring_with_credentials", (args) => {
+    if (!isAdas(args)) return { result: null };
+    reached();
+    return gate.then(() => ({ result: null }));
+  });
+  return hold;
+}
+
+const isBobsScreen = () =>
+  document.getElementById("connected-user-text").textContent === "Bob" && localStorage.getItem("savedEmployeeId") === "emp-8";
+
+for (const { step, reopens, signInUnderWay, held } of SLOW_RESTORE_STEPS) {
+  const when = signInUnderWay ? "a sign-in still under way when the restore goes on" : "a sign-in done before the restore goes on";
+  test(`${when} stops the restore at ${step.replace("the ", "its ")}`, async () => {
+    let hold;
+    let bobsSignIn;
+    const portal = await signInAndRestart(
+      { tables: { employees: [ADA, BOB] } },
+      {
+        beforeRestart: async () => {
+          if (reopens) await updateRows(backend, "attendance_records", { employee_id: "emp-7" }, { check_out: "09:00:00" });
+        },
+        whileRestarting: async (portal) => {
+          hold = held.request ? await holdFirstRequest(portal, held.request) : holdAdasStart(portal, held.command);
+        },
+      },
+    );
+    try {
+      await hold.reached;
+      const adasDay = attendanceOf(await rowsOf(backend, "attendance_records"), "emp-7");
+      await backend.clearRequests();
+      const commandsBeforeBob = trackingCommands(portal).length;
+      if (signInUnderWay) {
+        // Bob's password check is held: his sign-in has begun and has not ended when the restore goes on.
+        bobsSignIn = await holdFirstRequest(portal, () => true, "**/auth/v1/token**");
+        await signIn(portal, BOB.email);
+        await bobsSignIn.reached;
+        hold.release();
+        await waitForStart(portal);
+        bobsSignIn.release();
+      } else {
+        await signIn(portal, BOB.email);
+        await waitForCommand(portal, "start_monitoring_with_credentials", { count: held.command ? 2 : 1 });
+        await waitForMainScreen(portal);
+        hold.release();
+        await waitForStart(portal);
+      }
+      await portal.page.waitForFunction(isBobsScreen, null, { timeout: 60000 });
+
+      const state = await screenState(portal.page);
+      assert.deepEqual([state.main, state.user, state.saved], [true, "Bob", "emp-8"]);
+      assert.equal(await portal.page.evaluate(() => window.__page.state.employeeId), "emp-8");
+      assert.deepEqual(trackingCommands(portal).slice(commandsBeforeBob), [
+        ["start_monitoring_with_credentials", { employeeId: "emp-8" }],
+      ]);
+      // Nothing of Ada's is written or listed once Bob has begun to sign in.
+      assert.deepEqual(attendanceOf(await rowsOf(backend, "attendance_records"), "emp-7"), adasDay);
+      if (reopens) assert.equal(adasDay[0].check_out, "09:00:00");
+      const adasLists = (await pageRequests(backend, { table: "projects" })).filter((r) => r.raw_query.includes("emp-7"));
+      assert.deepEqual(adasLists, []);
+    } finally {
+      hold?.release();
+      bobsSignIn?.release();
+      await portal.close();
+    }
+  });
+}

@@ -9,7 +9,8 @@
 // The page is served from a loopback origin (`src/` plus `/assets/supabase.js` from node_modules).
 // A recording stand-in for the agent's bridge (`window.__TAVRIN__`) is injected before the page's
 // scripts: each command answers `{ result }`, rejects with `{ error }` (a plain string, as the agent
-// does), or stays pending with `{ pending: true }`. Unlisted commands answer null;
+// does), or stays pending with `{ pending: true }`; an answer given as a function of the arguments
+// gives one of those, or a promise of one (the page waits for it). Unlisted commands answer null;
 // `get_supabase_config` answers `{ url, key }` of the options (the local backend by default).
 // `clockTime` installs Playwright's fake clock before the page loads (drive it with portal.page.clock).
 //
@@ -227,7 +228,8 @@ export async function openPortal(options = {}) {
 
   await context.exposeBinding("__tavrinBridgeCall", (_source, command, args) => {
     calls.push({ command, args });
-    return command in answers ? answers[command] : { result: null };
+    const answer = command in answers ? answers[command] : { result: null };
+    return typeof answer === "function" ? answer(args) : answer;
   });
   await context.addInitScript(bridgeStubScript, { installBridge });
 

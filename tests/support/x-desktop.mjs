@@ -49,7 +49,12 @@ export class Programs {
 // as its working directory, its config file). Answers the process and that folder.
 export function startAgentInFreshHome(programs, agentPath, folderPrefix) {
   const home = mkdtempSync(path.join(tmpdir(), folderPrefix));
-  const agent = programs.start(agentPath, [], {
+  return { agent: startAgentIn(programs, agentPath, home), home };
+}
+
+// Starts the agent in the home `home` (see startAgentInFreshHome), for a start after an earlier one.
+export function startAgentIn(programs, agentPath, home) {
+  return programs.start(agentPath, [], {
     cwd: home,
     env: {
       ...process.env,
@@ -59,7 +64,6 @@ export function startAgentInFreshHome(programs, agentPath, folderPrefix) {
       XDG_CONFIG_HOME: path.join(home, "config"),
     },
   });
-  return { agent, home };
 }
 
 function firstWindow(...searchArgs) {
@@ -104,14 +108,20 @@ function pixelsAround(window, [x, y]) {
 // event waits for the answer to the one before, a key does not), so the typing starts only once
 // the field shows that it has the focus.
 export async function typeSignIn(window, emailField, email, password) {
-  activate(window);
-  const unfocused = pixelsAround(window, emailField);
-  clickAt(window, emailField);
-  await until("the e-mail field focused", () => !pixelsAround(window, emailField).equals(unfocused), 30000);
-  run("xdotool", "type", "--delay", "40", email);
+  await typeInto(window, emailField, email);
   run("xdotool", "key", "Tab");
   run("xdotool", "type", "--delay", "40", password);
   run("xdotool", "key", "Return");
+}
+
+// Types `text` into the field at `field` of `window`, once the field shows that it has the focus
+// (see typeSignIn).
+export async function typeInto(window, field, text) {
+  activate(window);
+  const unfocused = pixelsAround(window, field);
+  clickAt(window, field);
+  await until("the field focused", () => !pixelsAround(window, field).equals(unfocused), 30000);
+  run("xdotool", "type", "--delay", "40", text);
 }
 
 // Saves a picture of `window` as `folder`/`name` and returns its path.
