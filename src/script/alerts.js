@@ -6,14 +6,11 @@ import { showToast } from "./toast.js";
 import { addressedBroadcast } from "./rules/broadcasts.js";
 import { evaluateShiftEnd, secondsSinceLocalMidnight } from "./rules/dates.js";
 import { parseStoredArray } from "./rules/text.js";
-import { claimSlot, holdsSlot, releaseSlot } from "./rules/in-flight.js";
+import { IN_FLIGHT_LIMIT_MS, claimSlot, holdsSlot, releaseSlot } from "./rules/in-flight.js";
 import { leaveToday } from "./backend.js";
 import { setSessionBadge } from "./session-badge.js";
 import { sessionTicket } from "./session-guard.js";
 import { fetchAndDisplayProjects } from "./tasks.js";
-
-// A poll check still waiting after this long is taken as lost, so the next poll may run it again.
-export const IN_FLIGHT_LIMIT_MS = 60000;
 
 function signedInEmployee() {
   return { id: page.employeeId, name: page.employeeName, dept: page.employeeDept };

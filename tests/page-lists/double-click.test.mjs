@@ -102,3 +102,18 @@ for (const { button, selector, prepare, held, ended, written } of BUTTONS) {
     assert.deepEqual(lists.pageErrors, []);
   });
 }
+
+// The guard lets the next run through once a run has ended: a second report filed after the first
+// one was answered is written too.
+test("Submit Report files again once the previous report has been answered", async (t) => {
+  const lists = await openLists(browser, { state: { ...EMPLOYEE, isTrackingEnabled: false }, clockTime: NOW });
+  t.after(() => lists.close());
+  await lists.showTab("tab-report");
+  for (const title of ["Laptop", "Monitor"]) {
+    await fill(lists.page, { "issue-title": title, "issue-desc": "It flickers." });
+    await lists.page.click("#submit-issue-btn");
+    await eventually(() => lists.backend.rows("notifications").some((row) => row.title.includes(title)));
+  }
+  assert.equal(lists.backend.rows("notifications").length, 2);
+  assert.deepEqual(lists.pageErrors, []);
+});

@@ -3,6 +3,9 @@
 // Each claim is an object of its own, so a call can tell whether it still holds the slot even when
 // a later claim was made at the same clock time.
 
+// A claim still held after this long is taken as lost, so the slot can be claimed again.
+export const IN_FLIGHT_LIMIT_MS = 60000;
+
 // Answers the new claim, or null while an earlier one holds the slot.
 export function claimSlot(slots, name, now, limitMs) {
   const held = slots[name];
