@@ -77,13 +77,14 @@ endfunction()
 # tavrin_add_test(NAME name SOURCES ... [LIBS ...]
 #                 [LABELS unit|integration|window|browser|e2e|asan|threads ...]
 #                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT seconds])
-# One GoogleTest executable registered as one CTest test (labelled "unit" when no label is given),
+# One GoogleTest executable (its main: agent/tests/support/test_main.cpp) registered as one CTest
+# test (labelled "unit" when no label is given),
 # joining the targets of the sanitizer passes its labels choose.
 function(tavrin_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     tavrin_target_defaults(${T_NAME})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock tavrin_test_main)
     if(NOT CMAKE_CROSSCOMPILING)
         target_precompile_headers(${T_NAME} REUSE_FROM tavrin_test_pch)
     endif()
