@@ -38,14 +38,23 @@ function(tavrin_target_defaults target)
 endfunction()
 
 # The sanitizer passes of ./scripts/test pick their tests by label, and each builds just its
-# tests' target:
-#   ASan+UBSan (`asan-tests`): every test labelled "unit", "asan" or "threads". Tests beyond the
-#     unit tests whose code reads foreign bytes (HTTP answers, X11 properties, files of the user's
-#     folders) carry "asan".
-#   TSan (`thread-tests`): every test labelled "threads", the tests that run the program's own
-#     threads (ThreadSanitizer reports only what threads do to each other).
-add_custom_target(asan-tests)
-add_custom_target(thread-tests)
+# tests' target: both from cmake/sanitizer-test-sets, which scripts/test reads too. A test joins
+# each target (tavrin_sanitizer_targets) one of whose labels (tavrin_labels_of_<target>) it carries.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/sanitizer-test-sets tavrin_sanitizer_lines
+     REGEX "^[^# \t]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/sanitizer-test-sets)
+set(tavrin_sanitizer_targets "")
+foreach(tavrin_line IN LISTS tavrin_sanitizer_lines)
+    string(REGEX REPLACE "[ \t]+" ";" tavrin_fields "${tavrin_line}")
+    list(POP_FRONT tavrin_fields tavrin_sanitizer tavrin_target)
+    if(NOT tavrin_fields)
+        message(FATAL_ERROR "cmake/sanitizer-test-sets: '${tavrin_line}' names no labels")
+    endif()
+    add_custom_target(${tavrin_target})
+    list(APPEND tavrin_sanitizer_targets ${tavrin_target})
+    set(tavrin_labels_of_${tavrin_target} ${tavrin_fields})
+endforeach()
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
     include(TavrinWindowsTesting)  # GoogleTest built from source, tests run under wine
@@ -77,13 +86,14 @@ endfunction()
 # tavrin_add_test(NAME name SOURCES ... [LIBS ...]
 #                 [LABELS unit|integration|window|browser|e2e|asan|threads ...]
 #                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT seconds])
-# One GoogleTest executable registered as one CTest test (labelled "unit" when no label is given),
+# One GoogleTest executable (its main: agent/tests/support/test_main.cpp) registered as one CTest
+# test (labelled "unit" when no label is given),
 # joining the targets of the sanitizer passes its labels choose.
 function(tavrin_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     tavrin_target_defaults(${T_NAME})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock tavrin_test_main)
     if(NOT CMAKE_CROSSCOMPILING)
         target_precompile_headers(${T_NAME} REUSE_FROM tavrin_test_pch)
     endif()
@@ -103,10 +113,12 @@ function(tavrin_add_test)
     else()
         set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
     endif()
-    if("unit" IN_LIST T_LABELS OR "asan" IN_LIST T_LABELS OR "threads" IN_LIST T_LABELS)
-        add_dependencies(asan-tests ${T_NAME})
-    endif()
-    if("threads" IN_LIST T_LABELS)
-        add_dependencies(thread-tests ${T_NAME})
-    endif()
+    foreach(target IN LISTS tavrin_sanitizer_targets)
+        foreach(label IN LISTS T_LABELS)
+            if(label IN_LIST tavrin_labels_of_${target})
+                add_dependencies(${target} ${T_NAME})
+                break()
+            endif()
+        endforeach()
+    endforeach()
 endfunction()

@@ -2,7 +2,7 @@
 rests while another window has the focus (nobody watches it then, and each frame is repainted).
 
 Runs inside xvfb-run and dbus-run-session; starts openbox itself.
-Usage: page_motion_test.py <tavrin-agent> <artifacts folder>
+Usage: page_motion_test.py <tavrin-agent> <artifacts folder> [test names]
 """
 import os
 import shutil
@@ -13,6 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import window_test_run  # noqa: E402
 import xdesk  # noqa: E402
 
 AGENT = ARTIFACTS = None
@@ -81,13 +82,7 @@ def main():
     global AGENT, ARTIFACTS
     AGENT, ARTIFACTS = sys.argv[1], sys.argv[2]
     os.makedirs(ARTIFACTS, exist_ok=True)
-    window_manager = xdesk.start_window_manager()
-    try:
-        result = unittest.main(argv=[sys.argv[0], '-v'], exit=False)
-        return 0 if result.result.wasSuccessful() else 1
-    finally:
-        window_manager.terminate()
-        window_manager.wait()
+    return window_test_run.run_window_tests([sys.argv[0], *sys.argv[3:]])
 
 
 if __name__ == '__main__':

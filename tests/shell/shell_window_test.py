@@ -17,6 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import window_test_run  # noqa: E402
 import xdesk  # noqa: E402
 
 AGENT = PROBE = None
@@ -605,13 +606,7 @@ class SlowDownload(unittest.TestCase):
 def main():
     global AGENT, PROBE
     AGENT, PROBE = sys.argv[1], sys.argv[2]
-    window_manager = xdesk.start_window_manager()
-    try:
-        result = unittest.main(argv=[sys.argv[0], '-v', *sys.argv[3:]], exit=False)
-        return 0 if result.result.wasSuccessful() else 1
-    finally:
-        window_manager.terminate()
-        window_manager.wait()
+    return window_test_run.run_window_tests([sys.argv[0], *sys.argv[3:]])
 
 
 if __name__ == '__main__':

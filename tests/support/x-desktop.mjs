@@ -74,8 +74,9 @@ function firstWindow(...searchArgs) {
   }
 }
 
-// The visible window of process `pid` whose title matches `title`, or null.
-export const windowOf = (pid, title) => firstWindow("--pid", String(pid), "--name", title);
+// The visible window of process `pid` whose title matches `title`, or null. --all: xdotool takes a
+// window that meets any one of the conditions otherwise.
+export const windowOf = (pid, title) => firstWindow("--all", "--pid", String(pid), "--name", title);
 
 // Every visible window of process `pid` whose title matches `title`.
 export function windowsOf(pid, title) {

@@ -16,6 +16,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import window_test_run  # noqa: E402
 import xdesk  # noqa: E402
 from xdesk import wait_until, holds_for  # noqa: E402
 OPTIONS = None
@@ -315,20 +316,13 @@ def main():
     parser.add_argument("--no-icon-arg", default="")
     parser.add_argument("--ends-on-signals", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
-    # Only the tests the program takes part in are run, and a skipped test fails the run: a test
-    # that does not run must not pass.
+    # Only the tests the program takes part in are run.
     suites = ["WithTrayHost", "WithoutTrayHost", "WithXEmbedTray"]
     if OPTIONS.ends_on_signals:
         suites.append("TerminationSignals")
     if OPTIONS.no_icon_arg:
         suites.append("Startup")
-    wm = xdesk.start_window_manager()
-    try:
-        result = unittest.main(argv=[sys.argv[0], "-v", *rest], defaultTest=suites, exit=False).result
-    finally:
-        wm.terminate()
-        wm.wait()
-    return 0 if result.wasSuccessful() and not result.skipped else 1
+    return window_test_run.run_window_tests([sys.argv[0], *rest], default_tests=suites)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 
 #include "platform/linux/download_files.hpp"
 #include "shell/staging_folders.hpp"
+#include "support/every_case_required.hpp"
 
 namespace tavrin::shell {
 namespace {
@@ -192,6 +193,8 @@ TEST_F(DownloadPlacement, TheSweepRemovesOnlyOurOwnStaleStagingFolders) {
         fs::create_directory(folder() / ".tavrin-download-theirs");
         ASSERT_EQ(::chown((folder() / ".tavrin-download-theirs").c_str(), 65534, 65534), 0);
         expected.push_back(".tavrin-download-theirs");
+    } else if (tavrin::testing::every_case_required()) {
+        ADD_FAILURE() << "the part with another user's folder needs root";
     }
     std::sort(expected.begin(), expected.end());
 

@@ -22,7 +22,7 @@ tavrin_add_test(NAME desktop_opener_test
 # Notifications against a fake org.freedesktop.Notifications on a private session bus.
 add_executable(desktop_notifier_test ${tavrin_desktop_tests}/notifier_test.cpp)
 tavrin_target_defaults(desktop_notifier_test)
-target_link_libraries(desktop_notifier_test PRIVATE tavrin_commands_core GTest::gtest GTest::gtest_main)
+target_link_libraries(desktop_notifier_test PRIVATE tavrin_commands_core GTest::gtest tavrin_test_main)
 add_test(NAME desktop_notifier_test
     COMMAND dbus-run-session -- ${tavrin_desktop_tests}/run_with_fake_notifications.sh
             $<TARGET_FILE:desktop_notifier_test>)

@@ -23,7 +23,8 @@ tavrin_add_test(NAME win32_plain_files_test
     LABELS integration windows)
 
 # Writable files of another account (nobody) for the writers to leave alone, one per test. Giving
-# a file away takes root; without it no file is made and the tests that need one are skipped.
+# a file away takes root; without it no file is made and the tests that need one are skipped, or,
+# where every case must run (TAVRIN_REQUIRE_ALL_TESTS=1), this fixture fails.
 set(TAVRIN_FOREIGN_FILES ${CMAKE_CURRENT_BINARY_DIR}/foreign-owner)
 add_test(NAME win32_foreign_files COMMAND sh -c [[
     set -e
@@ -31,7 +32,13 @@ add_test(NAME win32_foreign_files COMMAND sh -c [[
     rm -rf "$folder" && mkdir -p "$folder"
     for name in "$@"; do
         printf 'planted by another user' >"$folder/$name" && chmod 666 "$folder/$name"
-        chown 65534:65534 "$folder/$name" 2>/dev/null || rm "$folder/$name"
+        chown 65534:65534 "$folder/$name" 2>/dev/null || {
+            rm "$folder/$name"
+            if [ "${TAVRIN_REQUIRE_ALL_TESTS:-}" = 1 ]; then
+                echo "cannot give $name to another user: that takes root" >&2
+                exit 1
+            fi
+        }
     done
 ]] sh ${TAVRIN_FOREIGN_FILES} documents.txt config.json)
 set_tests_properties(win32_foreign_files PROPERTIES FIXTURES_SETUP foreign-files LABELS windows)
