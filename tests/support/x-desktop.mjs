@@ -66,26 +66,22 @@ export function startAgentIn(programs, agentPath, home) {
   });
 }
 
-function firstWindow(...searchArgs) {
+function visibleWindows(...searchArgs) {
   try {
-    return run("xdotool", "search", "--onlyvisible", ...searchArgs).split("\n").filter(Boolean)[0] ?? null;
+    return run("xdotool", "search", "--onlyvisible", ...searchArgs).split("\n").filter(Boolean);
   } catch {
-    return null; // xdotool exits 1 while nothing matches
+    return []; // xdotool exits 1 while nothing matches
   }
 }
+
+const firstWindow = (...searchArgs) => visibleWindows(...searchArgs)[0] ?? null;
 
 // The visible window of process `pid` whose title matches `title`, or null. --all: xdotool takes a
 // window that meets any one of the conditions otherwise.
 export const windowOf = (pid, title) => firstWindow("--all", "--pid", String(pid), "--name", title);
 
-// Every visible window of process `pid` whose title matches `title`.
-export function windowsOf(pid, title) {
-  try {
-    return run("xdotool", "search", "--onlyvisible", "--pid", String(pid), "--name", title).split("\n").filter(Boolean);
-  } catch {
-    return [];
-  }
-}
+// Every visible window of process `pid` whose title matches `title` (--all, as for windowOf).
+export const windowsOf = (pid, title) => visibleWindows("--all", "--pid", String(pid), "--name", title);
 
 // A visible window whose title matches `title`, or null.
 export const windowNamed = (title) => firstWindow("--name", title);
