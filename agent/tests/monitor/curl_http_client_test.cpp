@@ -36,6 +36,41 @@ class CurlHttpClientTest : public ::testing::Test {
     static std::string host(const LoopbackServer& server) {
         return server.base_url().substr(std::string("http://").size());
     }
+
+    // Behind a portal at `base_url` that answers `status`: nothing is taken as stored (the status
+    // line, the batch kept, the summary minutes back in the carry, no classification list); once
+    // the portal is gone (`portal` cleared), everything recorded is stored.
+    static void expect_nothing_lost_behind_a_portal(const std::string& base_url, int status,
+                                                    std::atomic<bool>& portal,
+                                                    const std::atomic<int>& stored_seconds) {
+        const std::string label = std::to_string(status);
+        auto client = make_curl_http_client();
+        testing::FakeWallClock clock;
+        testing::RecordingSink sink;
+        ActivityLedger ledger;
+        BackendSync sync("e-1", {base_url, "KEY"}, ledger, {*client, clock, sink});
+        sync.refresh_classifications();
+        EXPECT_TRUE(sync.classifications().empty()) << label;
+        for (int i = 0; i < 6; ++i) {
+            ledger.record("a.exe", "A");
+        }
+        sync.flush();
+        EXPECT_EQ(sink.lines(),
+                  std::vector<std::string>{"Supabase screentime_raw_logs returned status " +
+                                           status_with_reason(status) + ". Retrying next tick..."})
+            << label;
+        EXPECT_EQ(ledger.unaccepted()["a.exe"].seconds, 30u) << label;
+
+        PendingSummaries carry;
+        const RawLogBatch minute{{{"e-1", "A", "t", 65}}, {{"A", "productive"}}};
+        run_daily_summary_pass({base_url, "KEY"}, "e-1", *client, carry, minute, 0);
+        EXPECT_EQ(carry["A"].seconds, 65u) << label << ": the summary write was not stored";
+
+        portal = false;
+        sync.flush();
+        EXPECT_EQ(stored_seconds, 30) << label;
+        EXPECT_TRUE(ledger.empty()) << label;
+    }
 };
 
 TEST_F(CurlHttpClientTest, GetSendsTheHeadersInOrderAndReadsTheBody) {
@@ -313,32 +348,7 @@ TEST_F(CurlHttpClientTest, ACaptivePortalStoresNothingAndLosesNothing) {
             }
             return r.method == "GET" ? answer(200, "[]") : answer(201);
         });
-        auto client = make_curl_http_client();
-        testing::FakeWallClock clock;
-        testing::RecordingSink sink;
-        ActivityLedger ledger;
-        BackendSync sync("e-1", {server.base_url(), "KEY"}, ledger, {*client, clock, sink});
-        const std::string label = std::to_string(redirect);
-        for (int i = 0; i < 6; ++i) {
-            ledger.record("a.exe", "A");
-        }
-        sync.flush();
-        EXPECT_EQ(
-            sink.lines(),
-            std::vector<std::string>{"Supabase screentime_raw_logs returned status " +
-                                     status_with_reason(redirect) + ". Retrying next tick..."})
-            << label;
-        EXPECT_EQ(ledger.unaccepted()["a.exe"].seconds, 30u) << label;
-
-        PendingSummaries carry;
-        const RawLogBatch minute{{{"e-1", "A", "t", 65}}, {{"A", "productive"}}};
-        run_daily_summary_pass({server.base_url(), "KEY"}, "e-1", *client, carry, minute, 0);
-        EXPECT_EQ(carry["A"].seconds, 65u) << label << ": the insert was not stored";
-
-        portal = false;
-        sync.flush();
-        EXPECT_EQ(stored_seconds, 30) << label;
-        EXPECT_TRUE(ledger.empty()) << label;
+        expect_nothing_lost_behind_a_portal(server.base_url(), redirect, portal, stored_seconds);
     }
 }
 
@@ -455,34 +465,8 @@ TEST_F(CurlHttpClientTest, APortalOnAnotherOriginStoresNothingAndLosesNothing) {
             }
             return r.method == "GET" ? answer(200, lookup ? c.lookup : "[]") : answer(201);
         });
-        auto client = make_curl_http_client();
-        testing::FakeWallClock clock;
-        testing::RecordingSink sink;
-        ActivityLedger ledger;
-        BackendSync sync("e-1", {server.base_url(), "KEY"}, ledger, {*client, clock, sink});
-        sync.refresh_classifications();
-        EXPECT_TRUE(sync.classifications().empty()) << label;
-        for (int i = 0; i < 6; ++i) {
-            ledger.record("a.exe", "A");
-        }
-        sync.flush();
-        EXPECT_EQ(
-            sink.lines(),
-            std::vector<std::string>{"Supabase screentime_raw_logs returned status " +
-                                     status_with_reason(c.status) + ". Retrying next tick..."})
-            << label;
-        EXPECT_EQ(ledger.unaccepted()["a.exe"].seconds, 30u) << label;
-
-        PendingSummaries carry;
-        const RawLogBatch minute{{{"e-1", "A", "t", 65}}, {{"A", "productive"}}};
-        run_daily_summary_pass({server.base_url(), "KEY"}, "e-1", *client, carry, minute, 0);
-        EXPECT_EQ(carry["A"].seconds, 65u) << label << ": the summary write was not stored";
+        expect_nothing_lost_behind_a_portal(server.base_url(), c.status, portal, stored_seconds);
         EXPECT_TRUE(sign_in_page.requests().empty()) << label << ": no batch and no key there";
-
-        portal = false;
-        sync.flush();
-        EXPECT_EQ(stored_seconds, 30) << label;
-        EXPECT_TRUE(ledger.empty()) << label;
     }
 }
 
