@@ -29,7 +29,7 @@ export const page = {
     appliedFetch: 0,
   },
 
-  // Poll checks and button actions that must not overlap themselves (started-at times, or null
-  // when idle).
+  // Poll checks and button actions that must not overlap themselves (the claim that holds each,
+  // or null when idle; rules/in-flight.js).
   inFlight: { broadcasts: null, leave: null, signOut: null, offlineTime: null, issueReport: null },
 };
