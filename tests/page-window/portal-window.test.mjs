@@ -5,17 +5,11 @@
 // Runs inside xvfb-run and dbus-run-session (see CMakeLists.txt); starts openbox itself.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, rmSync } from "node:fs";
+import { copyFileSync, rmSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { startLocalBackend } from "../support/local-backend.mjs";
-import { Programs, startAgentInFreshHome, activate, clickAt, looksRendered, pause, run, screenPicture, screenshot as pictureOf, typeSignIn, until, windowNamed, windowOf, windowsOf } from "../support/x-desktop.mjs";
+import { AGENT, ARTIFACTS, startWindowDesktop, stopWindowDesktop } from "./window-fixture.mjs";
+import { Programs, activate, clickAt, looksRendered, pause, run, screenPicture, screenshot as pictureOf, typeSignIn, until, windowNamed, windowOf, windowsOf } from "../support/x-desktop.mjs";
 
-const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
-const ARTIFACTS = process.env.TAVRIN_ARTIFACTS ?? path.join(repoRoot, "test-artifacts/page-window");
-// The agent is built against the local backend's default address.
-const BACKEND_PORT = 54321;
 
 const EMAIL = "window.tester@tavrin.example";
 const PASSWORD = "window-test-password";
@@ -157,17 +151,10 @@ async function pageReads(table) {
 }
 
 before(async () => {
-  assert.ok(existsSync(AGENT), `agent not built: ${AGENT}`);
-  programs.start("openbox", ["--sm-disable"]);
-  backend = await startLocalBackend({ port: BACKEND_PORT, seed: SEED });
-  ({ agent, home: agentHome } = startAgentInFreshHome(programs, AGENT, "tavrin-page-window-"));
+  ({ backend, agent, home: agentHome } = await startWindowDesktop(programs, SEED, "tavrin-page-window-"));
 });
 
-after(async () => {
-  programs.stopAll();
-  await backend?.stop();
-  if (agentHome) rmSync(agentHome, { recursive: true, force: true });
-});
+after(() => stopWindowDesktop(programs, { backend, home: agentHome }));
 
 test("in the real window: sign in, today's workday in India, and every tab", { timeout: 240000 }, async () => {
   try {

@@ -3,10 +3,9 @@
 // Runs inside xvfb-run and dbus-run-session (see CMakeLists.txt); starts openbox itself.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { startLocalBackend } from "../support/local-backend.mjs";
+import { AGENT, ARTIFACTS, startWindowDesktop, stopWindowDesktop } from "./window-fixture.mjs";
 import {
   Programs,
   clickAt,
@@ -14,18 +13,12 @@ import {
   run,
   screenshot as pictureOf,
   startAgentIn,
-  startAgentInFreshHome,
   typeInto,
   typeSignIn,
   until,
   windowOf,
 } from "../support/x-desktop.mjs";
 
-const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const AGENT = process.env.TAVRIN_AGENT ?? path.join(repoRoot, "build/agent/tavrin-agent");
-const ARTIFACTS = process.env.TAVRIN_ARTIFACTS ?? path.join(repoRoot, "test-artifacts/page-window");
-// The agent is built against the local backend's default address.
-const BACKEND_PORT = 54321;
 
 const ADA = { id: "EMP801", name: "Ada Remembered", email: "ada.window@tavrin.example", password: "ada-window-password" };
 const BOB = { id: "EMP802", name: "Bob Signing In", email: "bob.window@tavrin.example", password: "bob-window-password" };
@@ -100,17 +93,10 @@ async function startTheAgent() {
 }
 
 before(async () => {
-  assert.ok(existsSync(AGENT), `agent not built: ${AGENT}`);
-  programs.start("openbox", ["--sm-disable"]);
-  backend = await startLocalBackend({ port: BACKEND_PORT, seed: SEED });
-  ({ agent, home: agentHome } = startAgentInFreshHome(programs, AGENT, "tavrin-session-window-"));
+  ({ backend, agent, home: agentHome } = await startWindowDesktop(programs, SEED, "tavrin-session-window-"));
 });
 
-after(async () => {
-  programs.stopAll();
-  await backend?.stop();
-  if (agentHome) rmSync(agentHome, { recursive: true, force: true });
-});
+after(() => stopWindowDesktop(programs, { backend, home: agentHome }));
 
 async function reportFailure(run) {
   try {
