@@ -2,10 +2,18 @@
 // cases of each run with --gtest_filter.
 #include <gtest/gtest.h>
 
-TEST(Fixture, Runs) { SUCCEED(); }
+TEST(Fixture, Runs) {
+    SUCCEED();
+}
 
-TEST(Fixture, Skips) { GTEST_SKIP() << "cannot run here"; }
+TEST(Fixture, Skips) {
+    GTEST_SKIP() << "cannot run here";
+}
 
-TEST(Fixture, DISABLED_Left) { SUCCEED(); }
+TEST(Fixture, DISABLED_Left) {
+    SUCCEED();
+}
 
-TEST(Fixture, Fails) { FAIL() << "fails"; }
+TEST(Fixture, Fails) {
+    FAIL() << "fails";
+}
