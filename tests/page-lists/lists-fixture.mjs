@@ -113,7 +113,7 @@ export async function openLists(_browser, options = {}) {
 }
 
 // Polls `probe` (async, in the test process) until it returns a truthy value; no page timers involved.
-export async function eventually(probe, { timeout = 5000, interval = 20 } = {}) {
+export async function eventually(probe, { timeout = 30000, interval = 20 } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const value = await probe();

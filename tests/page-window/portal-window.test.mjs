@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { copyFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { AGENT, ARTIFACTS, startWindowDesktop, stopWindowDesktop } from "./window-fixture.mjs";
-import { Programs, activate, clickAt, looksRendered, pause, run, screenPicture, screenshot as pictureOf, typeSignIn, until, windowNamed, windowOf, windowsOf } from "../support/x-desktop.mjs";
+import { Programs, activate, changedBox, clickAt, looksRendered, pause, run, screenPicture, screenshot as pictureOf, typeSignIn, until, windowNamed, windowOf, windowsOf } from "../support/x-desktop.mjs";
 
 
 const EMAIL = "window.tester@tavrin.example";
@@ -71,40 +71,36 @@ let otherWindow = null;
 
 const screenshot = (name) => pictureOf(agentWindow, ARTIFACTS, name);
 
-// How far two screenshots differ, 0 (same) to 1.
-function difference(fileA, fileB) {
-  try {
-    return Number(run("compare", "-metric", "RMSE", fileA, fileB, "null:"));
-  } catch (error) {
-    // compare exits 1 when the pictures differ and prints "absolute (normalised)" on standard error.
-    const match = /\(([\d.e-]+)\)/.exec(String(error.stderr ?? ""));
-    return match ? Number(match[1]) : 1;
-  }
-}
-
 // The agent rests its decorative motion while another window is active, so pictures of a
 // window in the background change only when the page itself changes.
 function activateOtherWindow() {
   activate(otherWindow);
 }
 
+// At most one line of text may change in a settled window: a task's countdown ticks on, and on a
+// loaded machine several of its digits change between two pictures.
+const TICKING_LINE = [240, 24];
+const withinTickingLine = ([width, height]) => width <= TICKING_LINE[0] && height <= TICKING_LINE[1];
+
 // A screenshot taken once the window has stopped changing (the list drawn), with the agent's
-// window in the background; a task's countdown still ticks, so "stopped" allows a sliver of change.
-async function settledScreenshot(name) {
+// window in the background. With `changedFrom` (an earlier picture), only once the window shows
+// more than a ticking line of change from it: a click that a busy web view has not yet handled
+// leaves the window as it was, and as settled.
+async function settledScreenshot(name, { changedFrom = null } = {}) {
   activateOtherWindow();
   const previous = path.join(ARTIFACTS, `previous-${name}`);
   let havePrevious = false;
-  const file = await until(
-    `a settled ${name}`,
-    () => {
-      const current = screenshot(name);
-      const settled = havePrevious && difference(previous, current) < 0.004 && looksRendered(current);
-      copyFileSync(current, previous);
-      havePrevious = true;
-      return settled ? current : null;
-    },
-    30000,
-  );
+  const file = await until(`a settled ${name}`, () => {
+    const current = screenshot(name);
+    const settled =
+      havePrevious &&
+      withinTickingLine(changedBox(previous, current)) &&
+      (changedFrom === null || !withinTickingLine(changedBox(changedFrom, current))) &&
+      looksRendered(current);
+    copyFileSync(current, previous);
+    havePrevious = true;
+    return settled ? current : null;
+  });
   rmSync(previous, { force: true });
   return file;
 }
@@ -156,14 +152,14 @@ before(async () => {
 
 after(() => stopWindowDesktop(programs, { backend, home: agentHome }));
 
-test("in the real window: sign in, today's workday in India, and every tab", { timeout: 240000 }, async () => {
+test("in the real window: sign in, today's workday in India, and every tab", { timeout: 900000 }, async () => {
   try {
-    agentWindow = await until("the agent's window", () => windowOf(agent.pid, "^Tavrin Agent$"), 30000);
+    agentWindow = await until("the agent's window", () => windowOf(agent.pid, "^Tavrin Agent$"));
     // Started once the window manager manages windows (an earlier window may stay unmapped).
     programs.start("xterm", ["-geometry", "40x5+900+800", "-title", "other window"]);
-    otherWindow = await until("the other window", () => windowNamed("^other window$"), 30000);
-    await until("the login screen", () => looksRendered(screenshot("login-screen.png")), 90000);
-    await settledScreenshot("login-screen.png");
+    otherWindow = await until("the other window", () => windowNamed("^other window$"));
+    await until("the login screen", () => looksRendered(screenshot("login-screen.png")));
+    let shown = await settledScreenshot("login-screen.png");
 
     await typeSignIn(agentWindow, EMAIL_FIELD, EMAIL, PASSWORD);
 
@@ -174,7 +170,6 @@ test("in the real window: sign in, today's workday in India, and every tab", { t
         const found = await backend.rows("attendance_records", { employee_id: `eq.${EMPLOYEE_ID}` });
         return found.length ? found : null;
       },
-      30000,
     );
     assert.equal(attendance.date, indiaDate(), "the page's workday is today's date in India, YYYY-MM-DD");
     assert.equal(attendance.status, "present");
@@ -183,8 +178,9 @@ test("in the real window: sign in, today's workday in India, and every tab", { t
       const readsBefore = table ? await pageReads(table) : 0;
       clickAt(agentWindow, position);
       // Each list tab fetches its list when chosen; wait for that read before the picture.
-      if (table) await until(`the ${target} list read`, async () => (await pageReads(table)) > readsBefore, 20000);
-      const file = await settledScreenshot(`${target}.png`);
+      if (table) await until(`the ${target} list read`, async () => (await pageReads(table)) > readsBefore);
+      const file = await settledScreenshot(`${target}.png`, { changedFrom: shown });
+      shown = file;
       if (target === "tab-docs") {
         const strayText = pixelsOf(file, RIGHT_OF_DOWNLOAD_BUTTONS).filter(isText);
         assert.deepEqual(strayText.slice(0, 3), [], "long file names wrap inside their cards");
@@ -218,7 +214,6 @@ test("in the real window: sign in, today's workday in India, and every tab", { t
       await until(
         "the empty form's error toast",
         () => pixelsOf(screenshot("tab-report-submitted.png"), TOAST_AREA).some(isErrorRed),
-        20000,
       );
     }
   } catch (error) {
@@ -252,7 +247,7 @@ const OFFLINE_CANCEL = [345, 437];
 const isDarkText = ([, , red, green, blue]) => red + green + blue < 150;
 const hasDarkText = (file, box) => pixelsOf(file, box).some(isDarkText);
 
-test("in the real window: the offline-time dialog shows empty time fields as empty, filled ones in dark text", { timeout: 120000 }, () =>
+test("in the real window: the offline-time dialog shows empty time fields as empty, filled ones in dark text", { timeout: 600000 }, () =>
   inSignedInWindow(async () => {
     activate(agentWindow);
     clickAt(agentWindow, WORK_LOGS_TAB);
@@ -287,7 +282,7 @@ async function testPlanStatus() {
 // The window of the agent titled like its main window that is not the main window: a dialog of it.
 const agentDialog = () => windowsOf(agent.pid, "^Tavrin Agent$").find((window) => window !== agentWindow) ?? null;
 
-test("in the real window: Retract asks under the window's own title, and only an accepted question retracts", { timeout: 120000 }, () =>
+test("in the real window: Retract asks under the window's own title, and only an accepted question retracts", { timeout: 600000 }, () =>
   inSignedInWindow(async () => {
     activate(agentWindow);
     clickAt(agentWindow, TASKS_TAB);
@@ -297,22 +292,22 @@ test("in the real window: Retract asks under the window's own title, and only an
     await settledScreenshot("tasks-scrolled.png");
     activate(agentWindow);
     clickAt(agentWindow, RETRACT);
-    const declined = await until("the confirmation dialog", agentDialog, 20000);
+    const declined = await until("the confirmation dialog", agentDialog);
     // A dialog of the main window: the window manager keeps it over that window.
     assert.match(run("xprop", "-id", declined, "WM_TRANSIENT_FOR"), new RegExp(`window id # 0x0*${Number(agentWindow).toString(16)}$`));
     await pause(1000);
     screenPicture(ARTIFACTS, "retract-confirmation.png");
     activate(declined);
     run("xdotool", "key", "Escape");
-    await until("the dialog gone", () => !agentDialog(), 20000);
+    await until("the dialog gone", () => !agentDialog());
     assert.equal(await testPlanStatus(), "in_review");
 
     activate(agentWindow);
     clickAt(agentWindow, RETRACT);
-    const accepted = await until("the confirmation dialog again", agentDialog, 20000);
+    const accepted = await until("the confirmation dialog again", agentDialog);
     activate(accepted);
     run("xdotool", "key", "Return");
-    await until("the task back to active", async () => (await testPlanStatus()) === "active", 20000);
+    await until("the task back to active", async () => (await testPlanStatus()) === "active");
     assert.equal(agentDialog(), null);
     // The declined question wrote nothing: one change of the task in all.
     assert.equal((await backend.requests({ table: "projects", method: "PATCH" })).length, 1);

@@ -34,7 +34,8 @@ async function signOut(portal) {
 // then for the page to run what was queued behind it.
 async function earlierDaysAnswered(portal) {
   await earlierDaysLookedUp();
-  for (let i = 0; i < 300 && !portal.finishedRequests().some((url) => url.includes("date=lt.")); i++) {
+  for (let i = 0; !portal.finishedRequests().some((url) => url.includes("date=lt.")); i++) {
+    if (i === 1200) throw new Error("the answer about earlier days never reached the page");
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   // A message task: real even under the page's fake clock.
@@ -49,7 +50,7 @@ async function earlierDaysAnswered(portal) {
 }
 
 async function earlierDaysLookedUp() {
-  for (let i = 0; i < 300; i++) {
+  for (let i = 0; i < 600; i++) {
     const lookups = await backend.requests({ table: "attendance_records", method: "GET" });
     if (lookups.some((request) => request.raw_query.includes("date=lt.") && request.status)) return;
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -204,6 +205,8 @@ test("when exit_app fails, the manual check-out closes the window", async () => 
       })();
     });
     await portal.page.click("#manual-checkout-btn");
+    // The exit's timer starts with the success toast.
+    await portal.page.waitForFunction(() => document.querySelector(".toast.success"));
     await portal.page.clock.runFor(1600);
     await Promise.race([closed, portal.page.waitForFunction(() => window.__closeRequested === true)]);
     assert.deepEqual(trackingCommands(portal).at(-1), ["exit_app"]);

@@ -60,7 +60,8 @@ export async function signIn(portal, email, { wfh = false, password = PASSWORD }
 
 // The page's client exists once get_supabase_config has answered and a macrotask has passed.
 export async function waitUntilInitialised(portal) {
-  for (let i = 0; i < 200 && !portal.commands().includes("get_supabase_config"); i++) {
+  for (let i = 0; !portal.commands().includes("get_supabase_config"); i++) {
+    if (i === 6000) throw new Error("the page never asked for the backend settings");
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
   await portal.page.evaluate(() => new Promise((resolve) => queueMicrotask(resolve)));

@@ -55,7 +55,7 @@ def fake_desktop(home):
             'XDG_CONFIG_DIRS': os.path.join(home, 'system-config')}
 
 
-def opened_files(home, count, timeout=30):
+def opened_files(home, count, timeout=xdesk.STEP_DEADLINE):
     """The files the fake default application was given, once there are `count` of them."""
     path = os.path.join(home, 'opened')
     deadline = time.monotonic() + timeout
@@ -94,7 +94,7 @@ class Program:
         except ValueError:  # the test closed the pipe on purpose
             pass
 
-    def report(self, timeout=90):
+    def report(self, timeout=xdesk.STEP_DEADLINE):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             try:
@@ -107,7 +107,7 @@ class Program:
                 return json.loads(line[len('REPORT '):])
         raise AssertionError('no report; stderr:\n' + self.finish(5)[1])
 
-    def finish(self, timeout=90):
+    def finish(self, timeout=xdesk.STEP_DEADLINE):
         try:
             _, err = self.process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -124,7 +124,7 @@ class Program:
 
 def windows_of(pid):
     """The windows titled like ours of process `pid`, once it has one."""
-    return xdesk.wait_until(lambda: xdesk.windows_of(pid, TITLE), timeout=60,
+    return xdesk.wait_until(lambda: xdesk.windows_of(pid, TITLE),
                             what='the windows of ' + str(pid))
 
 
@@ -179,7 +179,7 @@ class RealProgram(unittest.TestCase):
 
     def test_without_a_display_it_ends_with_101_and_the_message(self):
         agent = Program(AGENT, env={'DISPLAY': None, 'WAYLAND_DISPLAY': None})
-        code, err = agent.finish(30)
+        code, err = agent.finish()
         self.assertEqual(code, 101)
         self.assertIn('error while running application: cannot open display', err)
         self.assertIn("thread 'main' failed at ", err)
@@ -281,7 +281,7 @@ class Probe(unittest.TestCase):
     def test_script_dialogs_are_dialogs_of_the_window_under_its_title(self):
         probe = Program(PROBE, 'dialogs')
         try:
-            main = xdesk.find_window(probe.process.pid, TITLE, timeout=60)
+            main = xdesk.find_window(probe.process.pid, TITLE)
             # alert, confirm twice, prompt twice: the keys that answer each, in order.
             for keys in (['Return'], ['Return'], ['Escape'], ['End', 'space', 'R', 'a', 'o', 'Return'],
                          ['Escape']):
@@ -552,7 +552,7 @@ class SlowDownload(unittest.TestCase):
 
     def wait_for_the_staged_download(self, downloads, stale):
         staged = None
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + xdesk.STEP_DEADLINE
         while staged is None and time.monotonic() < deadline:
             for folder, _, files in os.walk(downloads):
                 name = os.path.basename(folder)

@@ -12,7 +12,9 @@
 // does), or stays pending with `{ pending: true }`; an answer given as a function of the arguments
 // gives one of those, or a promise of one (the page waits for it). Unlisted commands answer null;
 // `get_supabase_config` answers `{ url, key }` of the options (the local backend by default).
-// `clockTime` installs Playwright's fake clock before the page loads (drive it with portal.page.clock).
+// `clockTime` installs Playwright's fake clock before the page loads, paused at that time: the page's
+// clock and timers move only when the test drives them (portal.page.clock.runFor ...), so a slow
+// step of the test never lets a page timer fire early.
 //
 // `/main.js` is the page script bundled from its modules (src/script/) the way the build bundles
 // it. With `probe: true` the bundle also exposes the page's state and functions as window.__page;
@@ -148,21 +150,27 @@ function toastRecorderScript() {
 
 // One Chromium (with its own fresh profile) per test process; every portal gets a fresh context,
 // so storage never leaks between portals. The browser closes shortly after the last portal does.
+// A browser that cannot start fails that portal and every later one at once, with the reason.
 let sharedBrowser = null;
+let launchFailure = null;
 let openPortals = 0;
 let closeTimer = null;
+
+const chromiumPath = () => process.env.TAVRIN_CHROMIUM ?? "/usr/bin/chromium";
+
+// Playwright's own message, from its first line only (the rest is the whole command line).
+function cannotStart(error) {
+  return new Error(`Chromium (${chromiumPath()}) cannot start: ${String(error?.message ?? error).split("\n")[0]}`);
+}
 
 async function acquireBrowser() {
   clearTimeout(closeTimer);
   openPortals += 1;
+  if (launchFailure) throw launchFailure;
   if (!sharedBrowser) {
-    sharedBrowser = chromium.launch({
-      executablePath: process.env.TAVRIN_CHROMIUM ?? "/usr/bin/chromium",
-      headless: true,
-      args: CHROMIUM_ARGS,
-    });
-    sharedBrowser.catch(() => {
-      sharedBrowser = null;
+    sharedBrowser = chromium.launch({ executablePath: chromiumPath(), headless: true, args: CHROMIUM_ARGS }).catch((error) => {
+      launchFailure = cannotStart(error);
+      throw launchFailure;
     });
   }
   return sharedBrowser;
@@ -182,12 +190,18 @@ function releaseBrowser() {
 // A browser with its own user-data dir, for tests that need a persistent profile of their own.
 export async function launchChromium() {
   const userDataDir = await mkdtemp(path.join(tmpdir(), "tavrin-page-"));
-  const context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: process.env.TAVRIN_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: CHROMIUM_ARGS,
-    viewport: WINDOW_SIZE,
-  });
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(userDataDir, {
+      executablePath: chromiumPath(),
+      headless: true,
+      args: CHROMIUM_ARGS,
+      viewport: WINDOW_SIZE,
+    });
+  } catch (error) {
+    await rm(userDataDir, { recursive: true, force: true });
+    throw cannotStart(error);
+  }
   return {
     context,
     close: async () => {
@@ -213,71 +227,84 @@ export async function openPortal(options = {}) {
   } = options;
 
   const server = await startPageServer({ probe, fakeClient: fakeBackend !== null });
-  const browser = await acquireBrowser();
-  const context = await browser.newContext({ viewport: WINDOW_SIZE, timezoneId, locale });
-  await context.addInitScript(toastRecorderScript);
-  if (fakeBackend) {
-    await context.exposeBinding("__backendQuery", (_source, query) => fakeBackend.handle(query));
-    await context.addInitScript(fakeClientScript);
+  // A portal that cannot be set up (no browser, say) leaves nothing running that would keep the
+  // test process alive.
+  let context = null;
+  try {
+    const browser = await acquireBrowser();
+    context = await browser.newContext({ viewport: WINDOW_SIZE, timezoneId, locale });
+    await context.addInitScript(toastRecorderScript);
+    if (fakeBackend) {
+      await context.exposeBinding("__backendQuery", (_source, query) => fakeBackend.handle(query));
+      await context.addInitScript(fakeClientScript);
+    }
+
+    const answers = { get_supabase_config: { result: { url: backendUrl, key: backendKey } }, ...bridge };
+    const calls = [];
+    const consoleLines = [];
+    const pageErrors = [];
+
+    await context.exposeBinding("__tavrinBridgeCall", (_source, command, args) => {
+      calls.push({ command, args });
+      const answer = command in answers ? answers[command] : { result: null };
+      return typeof answer === "function" ? answer(args) : answer;
+    });
+    await context.addInitScript(bridgeStubScript, { installBridge });
+
+    // Set on the context before the page exists: paused there from the page's first moment.
+    if (clockTime !== undefined) {
+      await context.clock.install({ time: clockTime });
+      await context.clock.pauseAt(clockTime);
+    }
+    const page = await context.newPage();
+    page.on("console", (message) => consoleLines.push({ type: message.type(), text: message.text() }));
+    page.on("pageerror", (error) => pageErrors.push(error));
+    const finishedRequests = [];
+    page.on("requestfinished", (request) => finishedRequests.push(request.url()));
+
+    if (initialStorage) {
+      // Seed local storage on the page's own origin before the portal's scripts run.
+      await page.goto(`${server.origin}${BLANK_PATH}`);
+      await page.evaluate((entries) => {
+        for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+      }, initialStorage);
+    }
+
+    const portal = {
+      page,
+      context,
+      origin: server.origin,
+      url: `${server.origin}/index.html`,
+      bridgeCalls: () => calls.slice(),
+      commands: () => calls.map((call) => call.command),
+      clearBridgeCalls: () => calls.splice(0, calls.length),
+      answer: (command, answer) => {
+        answers[command] = answer;
+      },
+      consoleLines: () => consoleLines.slice(),
+      consoleText: () => consoleLines.map((line) => line.text).join("\n"),
+      pageErrors: () => pageErrors.slice(),
+      // Addresses of the page's requests whose answers have fully arrived, in order.
+      finishedRequests: () => finishedRequests.slice(),
+      toasts: () => page.evaluate(() => window.__toasts.slice()),
+      // Loads (or reloads) the portal and waits until its script has attached its handlers.
+      load: async () => {
+        await page.goto(portal.url, { waitUntil: "domcontentloaded" });
+      },
+      close: async () => {
+        await context.close().catch(() => {});
+        await server.close();
+        releaseBrowser();
+      },
+    };
+    if (goto) await portal.load();
+    return portal;
+  } catch (error) {
+    await context?.close().catch(() => {});
+    await server.close();
+    releaseBrowser();
+    throw error;
   }
-
-  const answers = { get_supabase_config: { result: { url: backendUrl, key: backendKey } }, ...bridge };
-  const calls = [];
-  const consoleLines = [];
-  const pageErrors = [];
-
-  await context.exposeBinding("__tavrinBridgeCall", (_source, command, args) => {
-    calls.push({ command, args });
-    const answer = command in answers ? answers[command] : { result: null };
-    return typeof answer === "function" ? answer(args) : answer;
-  });
-  await context.addInitScript(bridgeStubScript, { installBridge });
-
-  const page = await context.newPage();
-  page.on("console", (message) => consoleLines.push({ type: message.type(), text: message.text() }));
-  page.on("pageerror", (error) => pageErrors.push(error));
-  const finishedRequests = [];
-  page.on("requestfinished", (request) => finishedRequests.push(request.url()));
-
-  if (clockTime !== undefined) await page.clock.install({ time: clockTime });
-
-  if (initialStorage) {
-    // Seed local storage on the page's own origin before the portal's scripts run.
-    await page.goto(`${server.origin}${BLANK_PATH}`);
-    await page.evaluate((entries) => {
-      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-    }, initialStorage);
-  }
-
-  const portal = {
-    page,
-    context,
-    origin: server.origin,
-    url: `${server.origin}/index.html`,
-    bridgeCalls: () => calls.slice(),
-    commands: () => calls.map((call) => call.command),
-    clearBridgeCalls: () => calls.splice(0, calls.length),
-    answer: (command, answer) => {
-      answers[command] = answer;
-    },
-    consoleLines: () => consoleLines.slice(),
-    consoleText: () => consoleLines.map((line) => line.text).join("\n"),
-    pageErrors: () => pageErrors.slice(),
-    // Addresses of the page's requests whose answers have fully arrived, in order.
-    finishedRequests: () => finishedRequests.slice(),
-    toasts: () => page.evaluate(() => window.__toasts.slice()),
-    // Loads (or reloads) the portal and waits until its script has attached its handlers.
-    load: async () => {
-      await page.goto(portal.url, { waitUntil: "domcontentloaded" });
-    },
-    close: async () => {
-      await context.close().catch(() => {});
-      await server.close();
-      releaseBrowser();
-    },
-  };
-  if (goto) await portal.load();
-  return portal;
 }
 
 // Waits until the page has had the agent's answer to `command` and run what it does with it.

@@ -6,14 +6,18 @@ import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
+// How long one step (a window to appear, a page to draw, a row to arrive) may take on a heavily
+// loaded machine: waits end as soon as what they wait for is there, so only a failure waits this long.
+export const STEP_DEADLINE_MS = 120000;
+
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export function run(command, ...args) {
-  return execFileSync(command, args, { encoding: "utf8", timeout: 20000 }).trim();
+  return execFileSync(command, args, { encoding: "utf8", timeout: STEP_DEADLINE_MS }).trim();
 }
 
 // Polls `probe` until it gives a truthy value, which it returns.
-export async function until(what, probe, timeoutMs) {
+export async function until(what, probe, timeoutMs = STEP_DEADLINE_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await probe();
@@ -97,7 +101,7 @@ export function clickAt(window, [x, y]) {
 // The pixels of `window` around `point`, for telling whether something there changed.
 function pixelsAround(window, [x, y]) {
   const area = `200x40+${Math.max(0, x - 100)}+${Math.max(0, y - 20)}`;
-  return execFileSync("import", ["-window", window, "-crop", area, "+repage", "rgb:-"], { timeout: 20000 });
+  return execFileSync("import", ["-window", window, "-crop", area, "+repage", "rgb:-"], { timeout: STEP_DEADLINE_MS });
 }
 
 // Signs in to the agent's window as a person would: click the e-mail field, type, tab to the
@@ -117,7 +121,7 @@ export async function typeInto(window, field, text) {
   activate(window);
   const unfocused = pixelsAround(window, field);
   clickAt(window, field);
-  await until("the field focused", () => !pixelsAround(window, field).equals(unfocused), 30000);
+  await until("the field focused", () => !pixelsAround(window, field).equals(unfocused));
   run("xdotool", "type", "--delay", "40", text);
 }
 
@@ -135,6 +139,14 @@ export function screenPicture(folder, name) {
   const file = path.join(folder, name);
   run("import", "-window", "root", file);
   return file;
+}
+
+// The box around what differs between two pictures of the same size, as [width, height]; [0, 0]
+// when nothing does. Faint differences (anti-aliasing) do not count.
+export function changedBox(fileA, fileB) {
+  const box = run("convert", "-quiet", fileA, fileB, "-compose", "difference", "-composite", "-colorspace", "Gray", "-threshold", "10%", "-format", "%@", "info:");
+  const [width, height] = box.split(/[x+]/).map(Number);
+  return [width, height];
 }
 
 // The web view paints a plain background until the page is rendered; a rendered page has contrast.

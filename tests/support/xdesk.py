@@ -9,7 +9,12 @@ import time
 import dbus
 
 
-def wait_until(predicate, timeout=30.0, what="condition"):
+# How long one step (a window to appear, a report line, a file to arrive) may take on a heavily
+# loaded machine: waits end as soon as what they wait for is there, so only a failure waits this long.
+STEP_DEADLINE = 120.0
+
+
+def wait_until(predicate, timeout=STEP_DEADLINE, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -72,7 +77,7 @@ def windows_of(pid, title):
     return sorted(int(w) for w in ids if int(w) in clients)
 
 
-def find_window(pid, title, timeout=30.0):
+def find_window(pid, title, timeout=STEP_DEADLINE):
     return wait_until(lambda: next(iter(windows_of(pid, title)), None), timeout=timeout,
                       what=f"window {title!r}")
 
@@ -80,11 +85,11 @@ def find_window(pid, title, timeout=30.0):
 def activate(window):
     """Activates `window` and waits until it is the active one."""
     run("xdotool", "windowactivate", "--sync", str(window))
-    wait_until(lambda: active_window() == window, timeout=10, what="window active")
+    wait_until(lambda: active_window() == window, what="window active")
 
 
 def screenshot(window, path):
-    subprocess.run(["import", "-window", str(window), path], check=True, timeout=20)
+    subprocess.run(["import", "-window", str(window), path], check=True, timeout=STEP_DEADLINE)
     return path
 
 
@@ -176,7 +181,7 @@ class TrayHost:
         raise AssertionError(f"no menu entry {label!r}")
 
 
-def item_of(host, pid, timeout=30.0):
+def item_of(host, pid, timeout=STEP_DEADLINE):
     """The tray item registered by process `pid`."""
     def lookup():
         for item in host.items():
