@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/concat.hpp"
@@ -260,6 +261,100 @@ TEST(MonitorLoop, AnUploadThatTakes30SecondsDelaysNoSample) {
     EXPECT_EQ(bodies[2], batch({row("b.exe", 5)})) << "tick 8, on its own schedule";
     EXPECT_EQ(bodies[3], batch({row("b.exe", 10)})) << "ticks 9 and 10, before the task ends";
     EXPECT_EQ(h.sink->lines(), std::vector<std::string>{"Monitoring stopped cleanly."});
+}
+
+// Fake time for classification reads that are held until it has moved on by `hold`. The ticks
+// move it only while the sync thread is held by such a read, so every step is deterministic;
+// waits are bounded in real time, so a loop that blocks instead fails.
+class HeldReads {
+  public:
+    explicit HeldReads(std::chrono::seconds hold) : hold_(hold) {}
+
+    // On the sync thread: returns once the time has moved on by `hold`, or at the release.
+    void hold() {
+        std::unique_lock lock(mutex_);
+        const auto until = now_ + hold_;
+        held_until_ = until;
+        changed_.notify_all();
+        changed_.wait_for(lock, 10s, [&] { return now_ >= until || released_; });
+        held_until_.reset();
+    }
+    // On the tick thread: moves the time to `t` once the sync thread is held by a read that
+    // ends later; false when it never was.
+    bool advance_to(std::chrono::seconds t) {
+        std::unique_lock lock(mutex_);
+        const bool held =
+            changed_.wait_for(lock, 10s, [&] { return held_until_ && *held_until_ > now_; });
+        now_ = t;
+        changed_.notify_all();
+        return held;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+    std::chrono::seconds now() {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+
+  private:
+    std::chrono::seconds hold_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::chrono::seconds now_{0};
+    std::optional<std::chrono::seconds> held_until_;
+    bool released_ = false;
+};
+
+// Every classification read is held for 65 s: past the refresh period and the stall limit, so
+// the next refresh is always waiting when a read ends. An upload still follows each read, and
+// once the reads answer (at the stop), every recorded second is stored.
+TEST(MonitorLoop, HeldClassificationReadsHoldNoUploadBack) {
+    constexpr int kTicks = 60;  // 0 s to 295 s
+    Harness h;
+    auto monitoring = flag(true);
+    auto env = h.environment();
+    HeldReads reads(65s);
+    std::vector<std::pair<std::string, long>> sent;  // what, at which second; sync thread only
+    h.http->respond = [&](const HttpRequest& r) -> HttpResult {
+        const auto at = reads.now().count();
+        if (r.url.find("app_classifications") != std::string::npos) {
+            sent.emplace_back("read", at);
+            reads.hold();
+            return HttpResponse{200, "[]"};
+        }
+        if (r.url.find("screentime_raw_logs") != std::string::npos) {
+            sent.emplace_back("upload", at);
+        }
+        return HttpResponse{r.method == HttpMethod::Get ? 200L : 201L, "[]"};
+    };
+    h.http->on_wind_down = [&] { reads.release(); };
+    h.timer->on_wait = [&](int wait) {
+        if (wait > 1) {
+            EXPECT_TRUE(reads.advance_to(5s * (wait - 1))) << "tick " << wait;
+        }
+        if (wait == kTicks) {
+            *monitoring = false;
+        }
+    };
+    monitor_loop("e-1", monitoring, flag(false), std::move(env));
+
+    const std::vector<std::pair<std::string, long>> expected = {
+        {"read", 0},     {"upload", 65}, {"read", 65},    {"upload", 130}, {"read", 130},
+        {"upload", 195}, {"read", 195},  {"upload", 260}, {"read", 260},   {"upload", 295},
+    };
+    EXPECT_EQ(sent, expected);
+    std::uint64_t stored = 0;
+    for (const auto& post : h.http->with_url_containing("screentime_raw_logs")) {
+        const auto value = post.body.find("\"duration_seconds\":");
+        ASSERT_NE(value, std::string::npos) << post.body;
+        stored += std::stoull(post.body.substr(value + 19));
+    }
+    EXPECT_EQ(stored, 5u * kTicks) << "every recorded second is stored";
 }
 
 TEST(RunDetached, AnExceptionEndsTheTaskOnly) {
