@@ -381,6 +381,36 @@ TEST_F(CurlHttpClientTest, RedirectedWritesKeepTheirHeadersAndStopAfterTen) {
     EXPECT_EQ(server.requests().size(), 2u + 11u) << "the first request and ten redirects";
 }
 
+// A summary write whose every hop is answered with a redirect, until the limit, was applied
+// nowhere: its minutes stay in the carry for the next pass, for the insert and the update alike.
+TEST_F(CurlHttpClientTest, ASummaryWriteRedirectedPastTheLimitKeepsItsMinutes) {
+    struct Case {
+        const char* lookup_answer;
+        int redirect;
+    };
+    for (const Case c :
+         {Case{"[]", 307}, Case{"[]", 308}, Case{R"([{"id":7,"total_minutes":2}])", 301},
+          Case{R"([{"id":7,"total_minutes":2}])", 308}}) {
+        const std::string label =
+            std::string(c.lookup_answer) + " then " + std::to_string(c.redirect);
+        LoopbackServer server([&](const CapturedRequest& r) {
+            if (r.method == "GET") {
+                return answer(200, c.lookup_answer, "OK");
+            }
+            Reply reply = answer(c.redirect);
+            reply.headers = {{"Location", r.target + "x"}};
+            return reply;
+        });
+        auto client = make_curl_http_client();
+        PendingSummaries carry;
+        const RawLogBatch minute{{{"e-1", "A", "t", 65}}, {{"A", "productive"}}};
+        run_daily_summary_pass({server.base_url(), "KEY"}, "e-1", *client, carry, minute, 0);
+        EXPECT_EQ(server.requests().size(), 1u + 11u)
+            << label << ": the lookup, the write, ten hops";
+        EXPECT_EQ(carry["A"].seconds, 65u) << label;
+    }
+}
+
 // The backend never moves a request to another origin (scheme, host and port): a redirect there
 // is the request's answer, for reads and writes alike, and the other origin gets nothing. The
 // same server under another host name, or under https, is another origin too.
