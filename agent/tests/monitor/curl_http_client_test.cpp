@@ -10,6 +10,7 @@
 #include "monitor/curl_http_client.hpp"
 #include "monitor/daily_summary_pass.hpp"
 #include "monitor/status_lines.hpp"
+#include "monitor/url_origin.hpp"
 #include "task_fixture.hpp"
 
 namespace tavrin::monitor {
@@ -379,6 +380,32 @@ TEST_F(CurlHttpClientTest, RedirectedWritesKeepTheirHeadersAndStopAfterTen) {
     EXPECT_NE(looping.error().description.find("for url (" + url + ")"), std::string::npos)
         << looping.error().description;
     EXPECT_EQ(server.requests().size(), 2u + 11u) << "the first request and ten redirects";
+}
+
+// Two spellings of one origin compare equal: the scheme's default port written out or left
+// out, and the scheme and host in any case. Another port, host or scheme is another origin.
+TEST(UrlOrigin, TheDefaultPortIsFilledInAndCaseDoesNotCount) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"http://backend.example:80/x", "http://backend.example/", true},
+        {"https://backend.example/rest", "https://backend.example:443/", true},
+        {"http://Backend.EXAMPLE/x", "http://backend.example/y", true},
+        {"HTTPS://BACKEND.example:443", "https://backend.example", true},
+        {"http://backend.example:8080/", "http://backend.example/", false},
+        {"http://backend.example:443/", "https://backend.example/", false},
+        {"http://backend.example/", "http://other.example/", false},
+    };
+    for (const Case& c : cases) {
+        const auto a = url_origin(c.a);
+        const auto b = url_origin(c.b);
+        ASSERT_TRUE(a && b) << c.a << " and " << c.b;
+        EXPECT_EQ(*a == *b, c.same) << c.a << " and " << c.b << ": " << *a << " and " << *b;
+    }
+    EXPECT_EQ(url_origin("not a url"), std::nullopt);
 }
 
 // A summary write whose every hop is answered with a redirect, until the limit, was applied
