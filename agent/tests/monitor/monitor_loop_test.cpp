@@ -151,8 +151,8 @@ TEST(SteadyTickTimer, FirstTickAtOnceThenEveryPeriodAndMissedTicksInABurst) {
     EXPECT_EQ(clock.time - start, 40s) << "the schedule keeps its original phase";
 }
 
-// Fake time shared by the tick timer and an upload that takes 30 s of it to answer. Waits are
-// bounded in real time, so a loop that blocks its ticks on the upload fails instead of hanging.
+// Fake time shared by the tick timer and requests that take some of it to answer. Waits are
+// bounded in real time, so a loop that blocks its ticks on a request fails instead of hanging.
 class FakeTime {
   public:
     void advance_to(std::chrono::seconds t) {
@@ -180,10 +180,40 @@ class FakeTime {
         changed_.notify_all();
     }
 
+    // For a request held until the time has moved on by `span` (or the release), on the thread
+    // that sends it; `advance_when_held_to` moves the time only while such a request waits for a
+    // later time, so that each step is deterministic.
+    void hold_for(std::chrono::seconds span) {
+        std::unique_lock lock(mutex_);
+        const auto until = now_ + span;
+        held_until_ = until;
+        changed_.notify_all();
+        changed_.wait_for(lock, 10s, [&] { return now_ >= until || released_; });
+        held_until_.reset();
+    }
+    // False when no request was held past the present.
+    bool advance_when_held_to(std::chrono::seconds t) {
+        std::unique_lock lock(mutex_);
+        const bool held =
+            changed_.wait_for(lock, 10s, [&] { return held_until_ && *held_until_ > now_; });
+        now_ = t;
+        changed_.notify_all();
+        return held;
+    }
+    void release_held() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::chrono::seconds now_{0};
+    std::optional<std::chrono::seconds> held_until_;
+    bool released_ = false;
 };
 
 // Tick n is due at 5 s * (n - 1). The first upload (tick 2, at 5 s) takes 30 s of fake time to
@@ -263,53 +293,6 @@ TEST(MonitorLoop, AnUploadThatTakes30SecondsDelaysNoSample) {
     EXPECT_EQ(h.sink->lines(), std::vector<std::string>{"Monitoring stopped cleanly."});
 }
 
-// Fake time for classification reads that are held until it has moved on by `hold`. The ticks
-// move it only while the sync thread is held by such a read, so every step is deterministic;
-// waits are bounded in real time, so a loop that blocks instead fails.
-class HeldReads {
-  public:
-    explicit HeldReads(std::chrono::seconds hold) : hold_(hold) {}
-
-    // On the sync thread: returns once the time has moved on by `hold`, or at the release.
-    void hold() {
-        std::unique_lock lock(mutex_);
-        const auto until = now_ + hold_;
-        held_until_ = until;
-        changed_.notify_all();
-        changed_.wait_for(lock, 10s, [&] { return now_ >= until || released_; });
-        held_until_.reset();
-    }
-    // On the tick thread: moves the time to `t` once the sync thread is held by a read that
-    // ends later; false when it never was.
-    bool advance_to(std::chrono::seconds t) {
-        std::unique_lock lock(mutex_);
-        const bool held =
-            changed_.wait_for(lock, 10s, [&] { return held_until_ && *held_until_ > now_; });
-        now_ = t;
-        changed_.notify_all();
-        return held;
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-    std::chrono::seconds now() {
-        std::lock_guard lock(mutex_);
-        return now_;
-    }
-
-  private:
-    std::chrono::seconds hold_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::chrono::seconds now_{0};
-    std::optional<std::chrono::seconds> held_until_;
-    bool released_ = false;
-};
-
 // Every classification read is held for 65 s: past the refresh period and the stall limit, so
 // the next refresh is always waiting when a read ends. An upload still follows each read, and
 // once the reads answer (at the stop), every recorded second is stored.
@@ -318,13 +301,13 @@ TEST(MonitorLoop, HeldClassificationReadsHoldNoUploadBack) {
     Harness h;
     auto monitoring = flag(true);
     auto env = h.environment();
-    HeldReads reads(65s);
+    FakeTime time;
     std::vector<std::pair<std::string, long>> sent;  // what, at which second; sync thread only
     h.http->respond = [&](const HttpRequest& r) -> HttpResult {
-        const auto at = reads.now().count();
+        const auto at = time.now().count();
         if (r.url.find("app_classifications") != std::string::npos) {
             sent.emplace_back("read", at);
-            reads.hold();
+            time.hold_for(65s);
             return HttpResponse{200, "[]"};
         }
         if (r.url.find("screentime_raw_logs") != std::string::npos) {
@@ -332,10 +315,10 @@ TEST(MonitorLoop, HeldClassificationReadsHoldNoUploadBack) {
         }
         return HttpResponse{r.method == HttpMethod::Get ? 200L : 201L, "[]"};
     };
-    h.http->on_wind_down = [&] { reads.release(); };
+    h.http->on_wind_down = [&] { time.release_held(); };
     h.timer->on_wait = [&](int wait) {
         if (wait > 1) {
-            EXPECT_TRUE(reads.advance_to(5s * (wait - 1))) << "tick " << wait;
+            EXPECT_TRUE(time.advance_when_held_to(5s * (wait - 1))) << "tick " << wait;
         }
         if (wait == kTicks) {
             *monitoring = false;
