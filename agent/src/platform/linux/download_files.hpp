@@ -38,9 +38,9 @@ class StagingFolder {
     UniqueFd lock_;
 };
 
-// Removes the folders named `prefix`... that ended runs left in `directory` (a run killed, or
-// ended by a signal or failure that ran no clean-up): only ours by name and by owner, real folders
-// (never a link), and none that a running instance holds.
+// Removes the folders whose names begin with `prefix` that ended runs left in `directory` (a run
+// killed, or ended by a signal or failure that ran no clean-up): only ours by name and by owner,
+// real folders (never a link), and none that a running instance holds.
 void sweep_stale_staging_folders(const std::filesystem::path& directory,
                                  std::string_view prefix = download_staging_prefix);
 
