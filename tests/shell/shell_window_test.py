@@ -213,6 +213,7 @@ class Probe(unittest.TestCase):
         self.assertEqual(report['openFile'], {'ok': False, 'type': 'string',
                                               'error': 'Not allowed to open url file:///etc/passwd'})
         self.assertFalse(report['unserialisable']['ok'])
+        self.assertEqual(report['nulInMessage'], '{"ok":false,"error":"invalid bridge message"}')
         self.assertEqual(report['unserialisable']['type'], 'string')
         self.assertTrue(report['replaceRefused'])
         self.assertTrue(report['stillBridge'])

@@ -25,10 +25,11 @@ OPTIONS = None
 class Program:
     """The program under test, in a working directory and runtime directory of its own."""
 
-    def __init__(self, *extra_args):
+    def __init__(self, *extra_args, runtime_dir=None):
         self.workdir = tempfile.mkdtemp(prefix="tray-test-")
-        self.runtime_dir = os.path.join(self.workdir, "runtime")
-        os.mkdir(self.runtime_dir, 0o700)
+        self.runtime_dir = runtime_dir or os.path.join(self.workdir, "runtime")
+        if not runtime_dir:
+            os.mkdir(self.runtime_dir, 0o700)
         env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir,
                    XDG_DATA_HOME=os.path.join(self.workdir, "data"),
                    XDG_CACHE_HOME=os.path.join(self.workdir, "cache"),
@@ -76,13 +77,13 @@ class Desktop(unittest.TestCase):
             cls.watcher.wait()
             cls.watcher.stdout.close()
 
-    def start(self, *extra_args):
-        program = Program(*extra_args)
+    def start(self, *extra_args, runtime_dir=None):
+        program = Program(*extra_args, runtime_dir=runtime_dir)
         self.addCleanup(program.stop)
         return program
 
-    def start_shown(self):
-        program = self.start()
+    def start_shown(self, runtime_dir=None):
+        program = self.start(runtime_dir=runtime_dir)
         window = program.window()
         wait_until(lambda: xdesk.is_shown(window), what="window shown")
         wait_until(lambda: xdesk.active_window() == window, what="window active")
@@ -90,10 +91,13 @@ class Desktop(unittest.TestCase):
 
 
 class TrayHostDesktop(Desktop):
-    def start_with_item(self):
-        program, window = self.start_shown()
+    def start_with_item(self, runtime_dir=None):
+        program, window = self.start_shown(runtime_dir)
         item = xdesk.item_of(self.host, program.process.pid)
         return program, window, item
+
+    def icon_folder(self, item):
+        return os.path.dirname(str(self.host.item_property(item, "IconName")))
 
 
 class WithTrayHost(TrayHostDesktop):
@@ -225,6 +229,32 @@ class WithTrayHost(TrayHostDesktop):
         self.assertFalse(os.path.exists(icon), "the icon file is removed at exit")
 
 
+class StaleIconFolders(TrayHostDesktop):
+    def test_icon_folders_that_ended_runs_left_are_swept_at_start(self):
+        killed, _, killed_item = self.start_with_item()
+        runtime = killed.runtime_dir
+        killed_folder = self.icon_folder(killed_item)
+        running, _, running_item = self.start_with_item(runtime)
+        running_folder = self.icon_folder(running_item)
+        # Not the program's: a folder of another name, and a link named like its folders.
+        other = os.path.join(runtime, "other-program")
+        os.mkdir(other)
+        link = os.path.join(runtime, "tavrin-agent-link")
+        os.symlink(other, link)
+
+        killed.process.kill()  # ends without any clean-up
+        killed.process.wait()
+        self.assertTrue(os.path.isdir(killed_folder))
+
+        _, _, item = self.start_with_item(runtime)
+        self.assertFalse(os.path.exists(killed_folder), "the killed run's folder is swept")
+        self.assertTrue(os.path.isfile(os.path.join(running_folder, "tray-icon.png")),
+                        "a running instance's folder is kept")
+        self.assertTrue(os.path.isdir(self.icon_folder(item)))
+        self.assertTrue(os.path.isdir(other))
+        self.assertTrue(os.path.islink(link))
+
+
 class TerminationSignals(TrayHostDesktop):
     """Run for a program that ends on signals as on Quit (--ends-on-signals)."""
 
@@ -317,7 +347,7 @@ def main():
     parser.add_argument("--ends-on-signals", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
     # Only the tests the program takes part in are run.
-    suites = ["WithTrayHost", "WithoutTrayHost", "WithXEmbedTray"]
+    suites = ["WithTrayHost", "StaleIconFolders", "WithoutTrayHost", "WithXEmbedTray"]
     if OPTIONS.ends_on_signals:
         suites.append("TerminationSignals")
     if OPTIONS.no_icon_arg:

@@ -45,7 +45,10 @@ bool write_minutes(const BackendSettings& backend, const std::string& employee_i
             backend, concat({"[", serialize_daily_summary_new_row(row), "]"}));
     }
     auto written = http.send(write);
-    return !written || is_success(written->status) || may_have_been_applied(written->status);
+    if (!written) {
+        return !written.error().too_many_redirects;
+    }
+    return is_success(written->status) || may_have_been_applied(written->status);
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ struct HttpFailure {
     // Ended (or never sent) because the remainder given at the stop ran out, which the
     // description says: no tick follows.
     bool cut_off_at_stop = false;
+    // Ended at the redirect limit: every hop was answered with a redirect, so nothing of the
+    // request was applied.
+    bool too_many_redirects = false;
 };
 
 using HttpResult = Result<HttpResponse, HttpFailure>;

@@ -36,6 +36,7 @@ void SyncWorker::finish() {
 }
 
 void SyncWorker::run() {
+    bool refreshed_last = false;
     for (;;) {
         bool refresh = false;
         {
@@ -45,13 +46,14 @@ void SyncWorker::run() {
             if (!refresh_requested_ && !flush_requested_) {
                 return;
             }
-            refresh = refresh_requested_;
+            refresh = refresh_requested_ && !(refreshed_last && flush_requested_);
             if (refresh) {
                 refresh_requested_ = false;
             } else {
                 flush_requested_ = false;
             }
         }
+        refreshed_last = refresh;
         try {
             if (refresh) {
                 sync_.refresh_classifications();

@@ -13,7 +13,9 @@ namespace tavrin::monitor {
 // network. One job runs at a time (so one request is in flight at a time). A job requested
 // while one of its kind is still waiting joins it: a flush that falls due while an upload is in
 // flight runs once, after it, with everything not yet accepted. A waiting refresh runs before
-// a waiting flush, as on a tick.
+// a waiting flush, as on a tick, except right after a refresh: a read slower than the refresh
+// period would otherwise find the next refresh waiting every time and hold every upload back,
+// so a flush never waits behind more than one read.
 class SyncWorker : public SyncJobs {
   public:
     // Starts the thread; throws std::system_error when it cannot.

@@ -139,6 +139,10 @@ class MessageBuilder {
 }  // namespace
 
 Result<BridgeRequest> read_bridge_message(std::string_view text) {
+    // The library's lexer takes a NUL byte for the end of the input; JSON text never holds one.
+    if (text.find('\0') != std::string_view::npos) {
+        return fail(std::string(invalid_message));
+    }
     json root;
     MessageBuilder builder(root);
     const bool parsed = json::sax_parse(text.begin(), text.end(), &builder);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -27,15 +28,28 @@ std::string current_thread_name() {
 }
 
 // The process ends only once, so what it does last is the process's, as a signal's handler is.
-std::function<void()>& fatal_exit_cleanup() {
-    static std::function<void()> cleanup;
-    return cleanup;
+std::deque<std::function<void()>>& exit_cleanups() {
+    static std::deque<std::function<void()>> cleanups;
+    return cleanups;
 }
 
 }  // namespace
 
-void set_fatal_exit_cleanup(std::function<void()> cleanup) {
-    fatal_exit_cleanup() = std::move(cleanup);
+void add_exit_cleanup(std::function<void()> cleanup) {
+    exit_cleanups().push_back(std::move(cleanup));
+}
+
+void run_exit_cleanups() {
+    auto& cleanups = exit_cleanups();
+    while (!cleanups.empty()) {
+        // Taken out before it runs: a failure inside it ends the process through the ones left.
+        auto cleanup = std::move(cleanups.front());
+        cleanups.pop_front();
+        try {
+            cleanup();
+        } catch (...) {  // ending is all that is left to do
+        }
+    }
 }
 
 void write_failure_report(std::string_view message, std::source_location where) {
@@ -51,12 +65,8 @@ void write_failure_report(std::string_view message, std::source_location where) 
 
 void fail_fatally(std::string_view message, std::source_location where) {
     write_failure_report(message, where);
-    // Taken out before it runs: a failure inside it ends the process without running it again.
-    if (auto cleanup = std::exchange(fatal_exit_cleanup(), nullptr); cleanup && on_main_thread()) {
-        try {
-            cleanup();
-        } catch (...) {  // ending is all that is left to do
-        }
+    if (on_main_thread()) {
+        run_exit_cleanups();
     }
     std::fflush(stdout);
     _exit(startup_failure_exit_code);

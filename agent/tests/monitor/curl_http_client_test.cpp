@@ -10,6 +10,7 @@
 #include "monitor/curl_http_client.hpp"
 #include "monitor/daily_summary_pass.hpp"
 #include "monitor/status_lines.hpp"
+#include "monitor/url_origin.hpp"
 #include "task_fixture.hpp"
 
 namespace tavrin::monitor {
@@ -379,6 +380,62 @@ TEST_F(CurlHttpClientTest, RedirectedWritesKeepTheirHeadersAndStopAfterTen) {
     EXPECT_NE(looping.error().description.find("for url (" + url + ")"), std::string::npos)
         << looping.error().description;
     EXPECT_EQ(server.requests().size(), 2u + 11u) << "the first request and ten redirects";
+}
+
+// Two spellings of one origin compare equal: the scheme's default port written out or left
+// out, and the scheme and host in any case. Another port, host or scheme is another origin.
+TEST(UrlOrigin, TheDefaultPortIsFilledInAndCaseDoesNotCount) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"http://backend.example:80/x", "http://backend.example/", true},
+        {"https://backend.example/rest", "https://backend.example:443/", true},
+        {"http://Backend.EXAMPLE/x", "http://backend.example/y", true},
+        {"HTTPS://BACKEND.example:443", "https://backend.example", true},
+        {"http://backend.example:8080/", "http://backend.example/", false},
+        {"http://backend.example:443/", "https://backend.example/", false},
+        {"http://backend.example/", "http://other.example/", false},
+    };
+    for (const Case& c : cases) {
+        const auto a = url_origin(c.a);
+        const auto b = url_origin(c.b);
+        ASSERT_TRUE(a && b) << c.a << " and " << c.b;
+        EXPECT_EQ(*a == *b, c.same) << c.a << " and " << c.b << ": " << *a << " and " << *b;
+    }
+    EXPECT_EQ(url_origin("not a url"), std::nullopt);
+}
+
+// A summary write whose every hop is answered with a redirect, until the limit, was applied
+// nowhere: its minutes stay in the carry for the next pass, for the insert and the update alike.
+TEST_F(CurlHttpClientTest, ASummaryWriteRedirectedPastTheLimitKeepsItsMinutes) {
+    struct Case {
+        const char* lookup_answer;
+        int redirect;
+    };
+    for (const Case c :
+         {Case{"[]", 307}, Case{"[]", 308}, Case{R"([{"id":7,"total_minutes":2}])", 301},
+          Case{R"([{"id":7,"total_minutes":2}])", 308}}) {
+        const std::string label =
+            std::string(c.lookup_answer) + " then " + std::to_string(c.redirect);
+        LoopbackServer server([&](const CapturedRequest& r) {
+            if (r.method == "GET") {
+                return answer(200, c.lookup_answer, "OK");
+            }
+            Reply reply = answer(c.redirect);
+            reply.headers = {{"Location", r.target + "x"}};
+            return reply;
+        });
+        auto client = make_curl_http_client();
+        PendingSummaries carry;
+        const RawLogBatch minute{{{"e-1", "A", "t", 65}}, {{"A", "productive"}}};
+        run_daily_summary_pass({server.base_url(), "KEY"}, "e-1", *client, carry, minute, 0);
+        EXPECT_EQ(server.requests().size(), 1u + 11u)
+            << label << ": the lookup, the write, ten hops";
+        EXPECT_EQ(carry["A"].seconds, 65u) << label;
+    }
 }
 
 // The backend never moves a request to another origin (scheme, host and port): a redirect there

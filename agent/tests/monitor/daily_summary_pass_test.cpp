@@ -15,6 +15,13 @@ RawLogBatch batch_of(std::string name, std::uint32_t seconds, std::string catego
     return {{{"e-1", name, "title", seconds}}, {{name, category}}};
 }
 
+// What the client answers once a write's redirects reach the limit, every hop a redirect.
+HttpResult redirected_past_the_limit() {
+    HttpFailure failure("error sending request (Number of redirects hit maximum amount)");
+    failure.too_many_redirects = true;
+    return Failure{std::move(failure)};
+}
+
 class DailySummaryPass : public ::testing::Test {
   protected:
     FakeHttp http;
@@ -141,6 +148,9 @@ TEST_F(DailySummaryPass, FailedStepsReturnOrKeepMinutes) {
         {"update refused", {HttpResponse{200, "[[1,2]]"}, HttpResponse{500, ""}}, 65},
         {"update unavailable", {HttpResponse{200, "[[1,2]]"}, HttpResponse{503, ""}}, 65},
         {"insert redirected", {HttpResponse{200, "[]"}, HttpResponse{302, ""}}, 65},
+        {"update redirected past the limit",
+         {HttpResponse{200, "[[1,2]]"}, redirected_past_the_limit()},
+         65},
         {"insert through a bad gateway", {HttpResponse{200, "[]"}, HttpResponse{502, ""}}, 5},
         {"update through a gateway that timed out",
          {HttpResponse{200, "[[1,2]]"}, HttpResponse{504, ""}},

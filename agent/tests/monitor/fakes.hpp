@@ -42,9 +42,16 @@ class FakeHttp : public HttpClient {
         return HttpResponse{201, ""};
     }
 
-    // Every request here answers at once, so there is nothing to cut off.
-    void wind_down() override { wound_down = true; }
+    // Every request here answers at once, so there is nothing to cut off; `on_wind_down` lets
+    // a test answer the requests it holds.
+    void wind_down() override {
+        wound_down = true;
+        if (on_wind_down) {
+            on_wind_down();
+        }
+    }
     bool wound_down = false;
+    std::function<void()> on_wind_down;
 
     std::vector<HttpRequest> with_url_containing(const std::string& part) const {
         std::vector<HttpRequest> found;

@@ -72,7 +72,13 @@ int LoopbackServer::ms_left(std::chrono::steady_clock::time_point until) const {
 void LoopbackServer::stall(int fd) {
     const auto give_up_at = std::chrono::steady_clock::now() + give_up_after_;
     char chunk[4096];
-    while (wait_readable(fd, ms_left(give_up_at)) && read(fd, chunk, sizeof chunk) > 0) {
+    while (wait_readable(fd, ms_left(give_up_at))) {
+        if (read(fd, chunk, sizeof chunk) <= 0) {
+            return;  // the client hung up
+        }
+    }
+    if (ms_left(give_up_at) == 0) {
+        ++gave_up_;
     }
 }
 
@@ -85,7 +91,11 @@ void LoopbackServer::trickle(int fd, const std::string& response) {
         // A third of a second, unless the server stops or gives up first.
         const int pause = std::min(333, ms_left(give_up_at));
         pollfd stop = {stop_pipe_[0], POLLIN, 0};
-        if (pause == 0 || poll(&stop, 1, pause) != 0) {
+        if (pause == 0) {
+            ++gave_up_;
+            return;
+        }
+        if (poll(&stop, 1, pause) != 0) {
             return;
         }
     }

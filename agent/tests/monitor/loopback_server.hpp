@@ -45,6 +45,8 @@ class LoopbackServer {
     std::string base_url() const;
     std::vector<CapturedRequest> requests() const;
     int connections() const { return connections_.load(); }
+    // Stalled or trickled answers that the server gave up on itself, the client still waiting.
+    int gave_up() const { return gave_up_.load(); }
 
   private:
     void accept_loop();
@@ -63,6 +65,7 @@ class LoopbackServer {
     int stop_pipe_[2] = {-1, -1};
     int port_ = 0;
     std::atomic<int> connections_{0};
+    std::atomic<int> gave_up_{0};
     mutable std::mutex mutex_;
     std::vector<CapturedRequest> requests_;
     std::vector<std::thread> threads_;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/concat.hpp"
@@ -150,8 +151,8 @@ TEST(SteadyTickTimer, FirstTickAtOnceThenEveryPeriodAndMissedTicksInABurst) {
     EXPECT_EQ(clock.time - start, 40s) << "the schedule keeps its original phase";
 }
 
-// Fake time shared by the tick timer and an upload that takes 30 s of it to answer. Waits are
-// bounded in real time, so a loop that blocks its ticks on the upload fails instead of hanging.
+// Fake time shared by the tick timer and requests that take some of it to answer. Waits are
+// bounded in real time, so a loop that blocks its ticks on a request fails instead of hanging.
 class FakeTime {
   public:
     void advance_to(std::chrono::seconds t) {
@@ -179,10 +180,40 @@ class FakeTime {
         changed_.notify_all();
     }
 
+    // For a request held until the time has moved on by `span` (or the release), on the thread
+    // that sends it; `advance_when_held_to` moves the time only while such a request waits for a
+    // later time, so that each step is deterministic.
+    void hold_for(std::chrono::seconds span) {
+        std::unique_lock lock(mutex_);
+        const auto until = now_ + span;
+        held_until_ = until;
+        changed_.notify_all();
+        changed_.wait_for(lock, 10s, [&] { return now_ >= until || released_; });
+        held_until_.reset();
+    }
+    // False when no request was held past the present.
+    bool advance_when_held_to(std::chrono::seconds t) {
+        std::unique_lock lock(mutex_);
+        const bool held =
+            changed_.wait_for(lock, 10s, [&] { return held_until_ && *held_until_ > now_; });
+        now_ = t;
+        changed_.notify_all();
+        return held;
+    }
+    void release_held() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::chrono::seconds now_{0};
+    std::optional<std::chrono::seconds> held_until_;
+    bool released_ = false;
 };
 
 // Tick n is due at 5 s * (n - 1). The first upload (tick 2, at 5 s) takes 30 s of fake time to
@@ -260,6 +291,53 @@ TEST(MonitorLoop, AnUploadThatTakes30SecondsDelaysNoSample) {
     EXPECT_EQ(bodies[2], batch({row("b.exe", 5)})) << "tick 8, on its own schedule";
     EXPECT_EQ(bodies[3], batch({row("b.exe", 10)})) << "ticks 9 and 10, before the task ends";
     EXPECT_EQ(h.sink->lines(), std::vector<std::string>{"Monitoring stopped cleanly."});
+}
+
+// Every classification read is held for 65 s: past the refresh period and the stall limit, so
+// the next refresh is always waiting when a read ends. An upload still follows each read, and
+// once the reads answer (at the stop), every recorded second is stored.
+TEST(MonitorLoop, HeldClassificationReadsHoldNoUploadBack) {
+    constexpr int kTicks = 60;  // 0 s to 295 s
+    Harness h;
+    auto monitoring = flag(true);
+    auto env = h.environment();
+    FakeTime time;
+    std::vector<std::pair<std::string, long>> sent;  // what, at which second; sync thread only
+    h.http->respond = [&](const HttpRequest& r) -> HttpResult {
+        const auto at = time.now().count();
+        if (r.url.find("app_classifications") != std::string::npos) {
+            sent.emplace_back("read", at);
+            time.hold_for(65s);
+            return HttpResponse{200, "[]"};
+        }
+        if (r.url.find("screentime_raw_logs") != std::string::npos) {
+            sent.emplace_back("upload", at);
+        }
+        return HttpResponse{r.method == HttpMethod::Get ? 200L : 201L, "[]"};
+    };
+    h.http->on_wind_down = [&] { time.release_held(); };
+    h.timer->on_wait = [&](int wait) {
+        if (wait > 1) {
+            EXPECT_TRUE(time.advance_when_held_to(5s * (wait - 1))) << "tick " << wait;
+        }
+        if (wait == kTicks) {
+            *monitoring = false;
+        }
+    };
+    monitor_loop("e-1", monitoring, flag(false), std::move(env));
+
+    const std::vector<std::pair<std::string, long>> expected = {
+        {"read", 0},     {"upload", 65}, {"read", 65},    {"upload", 130}, {"read", 130},
+        {"upload", 195}, {"read", 195},  {"upload", 260}, {"read", 260},   {"upload", 295},
+    };
+    EXPECT_EQ(sent, expected);
+    std::uint64_t stored = 0;
+    for (const auto& post : h.http->with_url_containing("screentime_raw_logs")) {
+        const auto value = post.body.find("\"duration_seconds\":");
+        ASSERT_NE(value, std::string::npos) << post.body;
+        stored += std::stoull(post.body.substr(value + 19));
+    }
+    EXPECT_EQ(stored, 5u * kTicks) << "every recorded second is stored";
 }
 
 TEST(RunDetached, AnExceptionEndsTheTaskOnly) {

@@ -127,10 +127,11 @@ TEST_F(StoppingTask, ATrickledUploadIsCutOffAtTheStop) {
 }
 
 // Against a backend that answers nothing, the request in flight, the refresh and the flush
-// queued behind it share one remainder: what is left after it fails without being sent.
+// queued behind it share one remainder: what is left after it fails without being sent. The
+// server gives up on the read in flight only after half the watchdog: the stop cuts it off.
 TEST_F(StoppingTask, ASilentBackendGetsOneRemainderForAllThatIsQueued) {
     auto server = std::make_shared<LoopbackServer>([](const CapturedRequest&) { return silent(); },
-                                                   kServerGivesUp);
+                                                   kWatchdog / 2);
     auto monitoring = flag(true);
     auto sink = std::make_shared<RecordingSink>();
     auto on_wait = [server, monitoring](int wait) {
@@ -145,6 +146,7 @@ TEST_F(StoppingTask, ASilentBackendGetsOneRemainderForAllThatIsQueued) {
     ASSERT_EQ(ended.wait_for(kWatchdog), std::future_status::ready);
     expect_cut_off_then_stopped(sink->lines());
     EXPECT_EQ(server->requests().size(), 1u);
+    EXPECT_EQ(server->gave_up(), 0) << "the read was still waiting when the server gave up";
 }
 
 // A pause and a start while an upload hangs: the old task winds down within its remainder while

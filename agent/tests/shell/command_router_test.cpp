@@ -198,7 +198,7 @@ TEST(CommandRouter, MessagesGetAnEnvelopeWithTheValueOrTheErrorText) {
     Bridge bridge;
     const CallSite site{"main", true, bridge.control, bridge.window};
     struct Case {
-        const char* message;
+        std::string message;
         const char* reply;
     };
     const Case cases[] = {
@@ -215,6 +215,8 @@ TEST(CommandRouter, MessagesGetAnEnvelopeWithTheValueOrTheErrorText) {
         {R"({"cmd":5})", R"({"ok":false,"error":"invalid bridge message"})"},
         {R"(["get_supabase_config"])", R"({"ok":false,"error":"invalid bridge message"})"},
         {"", R"({"ok":false,"error":"invalid bridge message"})"},
+        {std::string(R"({"cmd":"get_supabase_config"})") + '\0' + "garbage",
+         R"({"ok":false,"error":"invalid bridge message"})"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bridge.router.handle_message(c.message, site), c.reply) << c.message;

@@ -37,27 +37,43 @@ class FatalExit : public ::testing::Test {
     fs::path record_;
 };
 
-TEST_F(FatalExit, TheCleanupRunsOnceBeforeTheExitWith101) {
+// Every clean-up runs before the exit with 101, in the order added and once each, also when one
+// of them fails fatally itself.
+TEST_F(FatalExit, EveryCleanupRunsOnceBeforeTheExitWith101) {
     EXPECT_EXIT(
         {
-            set_fatal_exit_cleanup([this] {
-                note("cleaned;");
+            add_exit_cleanup([this] {
+                note("first;");
                 fail_fatally("failed again inside the cleanup");
             });
+            add_exit_cleanup([this] { note("second;"); });
             fail_fatally("the failure");
         },
         ::testing::ExitedWithCode(101), "the failure(.|\n)*failed again inside the cleanup");
-    EXPECT_EQ(recorded(), "cleaned;");
+    EXPECT_EQ(recorded(), "first;second;");
 }
 
 TEST_F(FatalExit, AFailureOffTheMainThreadLeavesTheMainThreadsDataAlone) {
     EXPECT_EXIT(
         {
-            set_fatal_exit_cleanup([this] { note("cleaned;"); });
+            add_exit_cleanup([this] { note("cleaned;"); });
             std::thread([] { fail_fatally("failed on a worker"); }).join();
         },
         ::testing::ExitedWithCode(101), "thread '.*' failed at .*failed on a worker");
     EXPECT_EQ(recorded(), "");
+}
+
+// The exit that a request carries out runs the same list; what has run does not run again at a
+// fatal failure that follows.
+TEST_F(FatalExit, AnExitRunsTheSameCleanupsOnce) {
+    EXPECT_EXIT(
+        {
+            add_exit_cleanup([this] { note("cleaned;"); });
+            run_exit_cleanups();
+            fail_fatally("the failure");
+        },
+        ::testing::ExitedWithCode(101), "the failure");
+    EXPECT_EQ(recorded(), "cleaned;");
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ async function checks() {
   report.notify = await outcome(window.__TAVRIN__.notification.sendNotification('hi'));
   report.openFile = await outcome(window.__TAVRIN__.opener.openUrl('file:///etc/passwd'));
   report.unserialisable = await outcome(invoke('report', { big: 1n }));
+  // A message is read by its length: a NUL and what follows it leave no call to answer.
+  report.nulInMessage = await window.webkit.messageHandlers.tavrin.postMessage(
+    '{"cmd":"get_supabase_config"}\u0000garbage',
+  );
 
   // The global can be neither replaced nor changed (a module is strict: both throw).
   report.replaceRefused = false;

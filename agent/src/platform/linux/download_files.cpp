@@ -20,8 +20,6 @@ namespace tavrin::platform {
 
 namespace {
 
-constexpr std::string_view staging_prefix = ".tavrin-download-";
-
 // The folder at `path` opened and locked for as long as the descriptor lives; nullopt when it
 // is not a folder (a link included) or someone else holds it.
 std::optional<UniqueFd> lock_folder(const std::filesystem::path& path) {
@@ -39,8 +37,9 @@ void remove_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-Result<StagingFolder> StagingFolder::make(const std::filesystem::path& directory) {
-    std::string pattern = (directory / (std::string(staging_prefix) + "XXXXXX")).string();
+Result<StagingFolder> StagingFolder::make(const std::filesystem::path& directory,
+                                          std::string_view prefix) {
+    std::string pattern = (directory / (std::string(prefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         return fail(system_error_text(errno));
     }
@@ -65,12 +64,12 @@ StagingFolder::~StagingFolder() {
     }
 }
 
-void sweep_stale_staging_folders(const std::filesystem::path& directory) {
+void sweep_stale_staging_folders(const std::filesystem::path& directory, std::string_view prefix) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
          it.increment(error)) {
         const auto& path = it->path();
-        if (!path.filename().string().starts_with(staging_prefix)) {
+        if (!path.filename().string().starts_with(prefix)) {
             continue;
         }
         const auto lock = lock_folder(path);

@@ -34,6 +34,16 @@ Result<UniqueFd, int> open_regular_file_for_writing(const std::filesystem::path&
     return fd;
 }
 
+Result<void, int> write_whole_content(int fd, std::span<const std::uint8_t> bytes) {
+    if (auto written = write_all(fd, bytes); !written) {
+        return written;
+    }
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        return Failure{errno};
+    }
+    return {};
+}
+
 Result<void, RegularFileWriteFailure> write_own_regular_file(const std::filesystem::path& path,
                                                              std::span<const std::uint8_t> bytes) {
     using Step = RegularFileWriteFailure::Step;
@@ -41,7 +51,7 @@ Result<void, RegularFileWriteFailure> write_own_regular_file(const std::filesyst
     if (!fd) {
         return Failure{RegularFileWriteFailure{Step::create, fd.error()}};
     }
-    if (auto written = write_all(fd->get(), bytes); !written) {
+    if (auto written = write_whole_content(fd->get(), bytes); !written) {
         return Failure{RegularFileWriteFailure{Step::write, written.error()}};
     }
     if (::close(fd->release()) != 0) {

@@ -20,6 +20,11 @@ namespace tavrin::platform {
 // is the errno value.
 Result<UniqueFd, int> open_regular_file_for_writing(const std::filesystem::path& path);
 
+// Writes all bytes at the start of the file just opened above and ends the file after them.
+// Another instance may write the same file between our emptying it and our write; ending it here
+// keeps its longer content's tail from following ours. The error is the errno value.
+Result<void, int> write_whole_content(int fd, std::span<const std::uint8_t> bytes);
+
 struct RegularFileWriteFailure {
     enum class Step { create, write };
     Step step;
@@ -27,8 +32,8 @@ struct RegularFileWriteFailure {
 };
 
 // The one writer of whole files (documents and the program's own): opens the file as above,
-// writes all bytes and closes it. A failed close is a failed write: data can still be lost there
-// (quota, network file systems).
+// writes its whole content and closes it. A failed close is a failed write: data can still be lost
+// there (quota, network file systems).
 Result<void, RegularFileWriteFailure> write_own_regular_file(const std::filesystem::path& path,
                                                              std::span<const std::uint8_t> bytes);
 

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "platform/win32/file_owner.hpp"
-#include "platform/win32/unique_handle.hpp"
 
 namespace tavrin::platform::win32 {
 namespace {
@@ -34,8 +33,7 @@ bool is_plain_disk_file(HANDLE file) {
     return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
-Result<void, PlainFileWriteFailure> write_own_plain_file(const std::filesystem::path& path,
-                                                         std::span<const std::uint8_t> bytes) {
+Result<UniqueHandle, PlainFileWriteFailure> open_own_plain_file(const std::filesystem::path& path) {
     // Opened, not replaced: what is found at the path is checked before anything of it changes.
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | READ_CONTROL, share_all, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
@@ -61,17 +59,37 @@ Result<void, PlainFileWriteFailure> write_own_plain_file(const std::filesystem::
     if (!SetEndOfFile(file.get())) {
         return failed(Step::create, GetLastError());
     }
+    return file;
+}
+
+Result<void, DWORD> write_whole_content(HANDLE file, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const auto chunk = static_cast<DWORD>(
             std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
         DWORD written = 0;
-        if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr) || written == 0) {
-            return failed(Step::write, GetLastError());
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) {
+            return Failure{GetLastError()};
         }
         bytes = bytes.subspan(written);
     }
+    // The file pointer stands after our bytes.
+    if (!SetEndOfFile(file)) {
+        return Failure{GetLastError()};
+    }
+    return {};
+}
+
+Result<void, PlainFileWriteFailure> write_own_plain_file(const std::filesystem::path& path,
+                                                         std::span<const std::uint8_t> bytes) {
+    auto file = open_own_plain_file(path);
+    if (!file) {
+        return Failure{file.error()};
+    }
+    if (auto written = write_whole_content(file->get(), bytes); !written) {
+        return failed(Step::write, written.error());
+    }
     // Data can still be lost at close (a full network share, say): that is a failed write.
-    if (!CloseHandle(file.release())) {
+    if (!CloseHandle(file->release())) {
         return failed(Step::write, GetLastError());
     }
     return {};

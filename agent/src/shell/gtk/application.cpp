@@ -42,7 +42,6 @@ class Shell {
         handle_downloads(web_context_, staging_folders_);
         // A download under way at exit, a fatal one included, leaves no partial file behind.
         add_exit_cleanup([this] { staging_folders_.close_all(); });
-        set_fatal_exit_cleanup([this] { staging_folders_.close_all(); });
         end_on_termination_signals(application_);
         g_idle_add(on_loop_ready, this);
     }
@@ -55,9 +54,6 @@ class Shell {
     GtkWindow* gtk_window() const { return window_; }
     WindowControl* window_control() const { return window_control_.get(); }
     const AppContext& context() const { return context_; }
-    void add_exit_cleanup(std::function<void()> cleanup) {
-        exit_cleanups_.push_back(std::move(cleanup));
-    }
 
   private:
     static gboolean on_loop_ready(gpointer self) {
@@ -139,9 +135,7 @@ class Shell {
     }
 
     [[noreturn]] void exit_now() {
-        for (auto& cleanup : exit_cleanups_) {
-            cleanup();
-        }
+        run_exit_cleanups();
         if (window_) {
             gtk_widget_hide(GTK_WIDGET(window_));
         }
@@ -163,7 +157,6 @@ class Shell {
     GtkWindow* window_ = nullptr;
     std::unique_ptr<GtkWindowInfo> window_info_;
     std::unique_ptr<WindowControl> window_control_;
-    std::vector<std::function<void()>> exit_cleanups_;
     StagingFolders staging_folders_;
     int exit_code_ = 0;
 
@@ -195,7 +188,7 @@ const std::optional<RgbaImage>& Application::default_window_icon() const {
     return shell_.context().default_window_icon;
 }
 void Application::add_exit_cleanup(std::function<void()> cleanup) {
-    shell_.add_exit_cleanup(std::move(cleanup));
+    shell::add_exit_cleanup(std::move(cleanup));
 }
 
 namespace {

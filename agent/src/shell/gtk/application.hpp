@@ -47,7 +47,8 @@ class Application final : public AppControl {
     GtkWindow* main_gtk_window();
     const AppContext& context() const;
     const std::optional<RgbaImage>& default_window_icon() const;
-    // Runs on the main thread when an exit request is carried out (e.g. removing the tray icon).
+    // Runs on the main thread at every end of the program (e.g. removing the tray icon): when an
+    // exit request is carried out, and at a fatal failure met on the main thread.
     void add_exit_cleanup(std::function<void()> cleanup);
 
   private:

@@ -122,10 +122,17 @@ gboolean PageView::on_message(WebKitUserContentManager*, JSCValue* value,
     return guard_callback([&] {
         auto& page = *static_cast<PageView*>(self);
         // The message is read where the web view put it: a document's message is several
-        // times the document's size, so it is not copied again.
-        std::unique_ptr<char, decltype(&g_free)> text(
-            jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr, g_free);
-        const std::string_view message = text ? std::string_view(text.get()) : std::string_view();
+        // times the document's size, so it is not copied again. It is read by its length: a NUL
+        // inside it is part of the message, which then does not read as a call.
+        std::unique_ptr<GBytes, decltype(&g_bytes_unref)> text(
+            jsc_value_is_string(value) ? jsc_value_to_string_as_bytes(value) : nullptr,
+            g_bytes_unref);
+        std::string_view message;
+        if (text) {
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
+            message = std::string_view(data, size);
+        }
         const char* uri = webkit_web_view_get_uri(page.view_);
         const std::string answer = page.handler_(message, uri && is_on_page_origin(uri));
         text.reset();

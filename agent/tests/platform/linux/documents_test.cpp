@@ -13,6 +13,7 @@
 #include "commands/command_services.hpp"
 #include "platform/documents.hpp"
 #include "platform/forwarding_documents.hpp"
+#include "platform/linux/regular_file.hpp"
 #include "support/another_users_file.hpp"
 #include "support/pipe_release.hpp"
 
@@ -301,6 +302,19 @@ TEST_F(DocumentsTest, AHardLinkPlantedInTheSaveFolderIsRefusedBeforeItsFileIsEmp
     auto saved = save("second.pdf", "salary");
     ASSERT_TRUE(saved.answer.ok()) << saved.answer.error();
     EXPECT_EQ(content_of(temp() / "second.pdf"), "salary");
+}
+
+// Two instances write config.json at once: the second one's longer content lands between the
+// first one's emptying the file and its write. The file then holds the first one's whole content,
+// not followed by the tail of the longer one.
+TEST_F(DocumentsTest, AWriteOverALongerRacingOneLeavesOnlyItsOwnContent) {
+    const fs::path config = root_ / "config.json";
+    auto slowed = platform::open_regular_file_for_writing(config);
+    ASSERT_TRUE(slowed.ok()) << slowed.error();
+    ASSERT_TRUE(
+        platform::write_own_regular_file(config, bytes_of(R"({"employee_id":"e-1234567890"})")));
+    ASSERT_TRUE(platform::write_whole_content(slowed->get(), bytes_of(R"({"employee_id":"e-1"})")));
+    EXPECT_EQ(content_of(config), R"({"employee_id":"e-1"})");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "inbound_pipe.hpp"
 #include "platform/documents.hpp"
 #include "platform/plain_files.hpp"
+#include "platform/win32/plain_disk_file.hpp"
 #include "platform/win32/unique_handle.hpp"
 
 namespace tavrin::platform {
@@ -49,6 +50,18 @@ TEST_F(PlainFilesTest, WritesReplacesAndReadsBack) {
     EXPECT_EQ(read_plain_file(file()), R"({"employee_id":"e-1"})");
     EXPECT_EQ(read_plain_file(root_ / "missing.json"), std::nullopt);
     EXPECT_EQ(read_plain_file(root_), std::nullopt);  // a folder
+}
+
+// Two instances write config.json at once: the second one's longer content lands between the
+// first one's emptying the file and its write. The file then holds the first one's whole content,
+// not followed by the tail of the longer one.
+TEST_F(PlainFilesTest, AWriteOverALongerRacingOneLeavesOnlyItsOwnContent) {
+    auto slowed = win32::open_own_plain_file(file());
+    ASSERT_TRUE(slowed.ok()) << slowed.error().code;
+    ASSERT_TRUE(replace_plain_file(file(), bytes_of(R"({"employee_id":"e-1234567890"})")).ok());
+    ASSERT_TRUE(win32::write_whole_content(slowed->get(), bytes_of(R"({"employee_id":"e-1"})")));
+    slowed->reset();
+    EXPECT_EQ(read_plain_file(file()), R"({"employee_id":"e-1"})");
 }
 
 TEST_F(PlainFilesTest, AReadOnlyFileIsDeleted) {

@@ -1,9 +1,8 @@
 #include "shell/gtk/tray/icon_file.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <glib/gstdio.h>
 
-#include <memory>
+#include <filesystem>
 #include <utility>
 
 #include "shell/gtk/gobject_ptr.hpp"
@@ -23,14 +22,15 @@ Result<IconFile> IconFile::write(const RgbaImage& image) {
     if (!valid(image)) {
         return fail("the tray icon image is malformed");
     }
-    std::unique_ptr<gchar, decltype(&g_free)> directory(
-        g_build_filename(g_get_user_runtime_dir(), "tavrin-agent-XXXXXX", nullptr), &g_free);
-    if (g_mkdtemp_full(directory.get(), 0700) == nullptr) {
-        return fail(std::string("cannot create a directory for the tray icon: ") +
-                    g_strerror(errno));
+    const std::filesystem::path runtime_directory = g_get_user_runtime_dir();
+    platform::sweep_stale_staging_folders(runtime_directory, platform::tray_icon_folder_prefix);
+    auto folder =
+        platform::StagingFolder::make(runtime_directory, platform::tray_icon_folder_prefix);
+    if (!folder) {
+        return fail("cannot create a directory for the tray icon: " + folder.error());
     }
-    std::string path = std::string(directory.get()) + "/tray-icon.png";
-    IconFile file(directory.get(), path);  // from here on, cleaned up on every path
+    std::string path = (folder->path() / "tray-icon.png").string();
+    IconFile file(std::move(folder).value(), path);  // from here on, cleaned up on every path
 
     shell::GObjectPtr<GdkPixbuf> pixbuf(
         gdk_pixbuf_new_from_data(image.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
@@ -43,18 +43,6 @@ Result<IconFile> IconFile::write(const RgbaImage& image) {
         return fail(message);
     }
     return file;
-}
-
-IconFile::IconFile(IconFile&& other) noexcept
-    : directory_(std::exchange(other.directory_, {})), path_(std::exchange(other.path_, {})) {}
-
-IconFile::~IconFile() {
-    if (!path_.empty()) {
-        g_remove(path_.c_str());
-    }
-    if (!directory_.empty()) {
-        g_rmdir(directory_.c_str());
-    }
 }
 
 }  // namespace tavrin
