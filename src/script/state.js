@@ -29,6 +29,9 @@ export const page = {
     appliedFetch: 0,
   },
 
+  // The check-out stamp of the day under way (a promise), or null: Sign Out and Check Out stamp in turn.
+  dayStamp: null,
+
   // Poll checks and button actions that must not overlap themselves (the claim that holds each,
   // or null when idle; rules/in-flight.js).
   inFlight: { broadcasts: null, leave: null, signOut: null, offlineTime: null, issueReport: null },
