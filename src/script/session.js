@@ -70,11 +70,27 @@ export async function restoreSession() {
       announce: false,
       pauseFailureText: "pause_monitoring failed on restore:",
       current,
+      onStart: () => (page.restoreStartedTracking = true),
     });
     if (!current()) return;
     showSuccessScreen(profile ? profile.name : savedId, savedId, dept);
   } catch (error) {
     console.error("Could not restore the session:", error);
+  } finally {
+    page.restoreStartedTracking = false;
+  }
+}
+
+// A sign-in cut in after the restore told the agent to track the remembered employee: the agent
+// ignores a start while a task runs, so that task is stopped before anyone else's can begin (and
+// stays stopped when this sign-in fails).
+async function stopRestoredTracking() {
+  if (!page.restoreStartedTracking) return;
+  page.restoreStartedTracking = false;
+  try {
+    await invokeAgent("pause_monitoring");
+  } catch (error) {
+    console.warn("pause_monitoring failed on login:", error);
   }
 }
 
@@ -91,6 +107,7 @@ export async function handleLogin(event) {
   const current = beginSession();
 
   try {
+    await stopRestoredTracking();
     const { data, error } = await page.client.auth.signInWithPassword({ email, password });
     if (error) throw error;
     const user = data.user;
@@ -186,7 +203,7 @@ export async function registerDailyCheckIn(employeeId, isWfh, current = () => tr
 
 // Decides whether the agent tracks this session and tells it so, unless `current` says the session
 // that asked has ended.
-async function applyTrackingDecision(employeeId, dept, { announce, pauseFailureText, current }) {
+async function applyTrackingDecision(employeeId, dept, { announce, pauseFailureText, current, onStart }) {
   let tracking = await departmentTracks(dept);
   const leave = await leaveToday(employeeId);
   if (!current()) return;
@@ -201,7 +218,9 @@ async function applyTrackingDecision(employeeId, dept, { announce, pauseFailureT
   if (tracking) {
     hideElement("manual-checkout-btn");
     setSessionBadge(true);
-    await invokeAgent("start_monitoring_with_credentials", { employeeId });
+    const started = invokeAgent("start_monitoring_with_credentials", { employeeId });
+    if (onStart) onStart();
+    await started;
     return;
   }
 

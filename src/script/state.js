@@ -11,6 +11,8 @@ export const page = {
   pollTimer: null,
   // Start-up: the backend client, then the restore of a remembered session.
   started: null,
+  // Whether the restore under way has told the agent to track the remembered employee.
+  restoreStartedTracking: false,
   // Raised at every sign-in and sign-out; answers taken under an older value are dropped.
   sessionGeneration: 0,
 
