@@ -251,22 +251,44 @@ const OFFLINE_CANCEL = [345, 437];
 // A filled time field's text is black; the light text colour's darkest pixels add up to about 235.
 const isDarkText = ([, , red, green, blue]) => red + green + blue < 150;
 const hasDarkText = (file, box) => pixelsOf(file, box).some(isDarkText);
+// Whether anything is drawn in the box: a pixel far from the box's most common colour.
+function hasMarks(file, box) {
+  const pixels = pixelsOf(file, box).map(([, , red, green, blue]) => red + green + blue);
+  const counts = new Map();
+  for (const sum of pixels) counts.set(sum, (counts.get(sum) ?? 0) + 1);
+  const background = [...counts].sort((a, b) => b[1] - a[1])[0][0];
+  return pixels.some((sum) => Math.abs(sum - background) > 60);
+}
 
-test("in the real window: the offline-time dialog shows empty time fields as empty, filled ones in dark text", { timeout: 120000 }, () =>
+test("in the real window: the offline-time dialog shows empty time fields with no time, filled ones in dark text", { timeout: 120000 }, () =>
   inSignedInWindow(async () => {
     activate(agentWindow);
     clickAt(agentWindow, WORK_LOGS_TAB);
     clickAt(agentWindow, LOG_OFFLINE_TIME);
     try {
       const empty = await settledScreenshot("offline-time-empty.png");
-      assert.deepEqual([hasDarkText(empty, START_TIME_BOX), hasDarkText(empty, END_TIME_BOX)], [false, false]);
+      // No time at all, not even a light one that could pass for a value.
+      assert.deepEqual([hasMarks(empty, START_TIME_BOX), hasMarks(empty, END_TIME_BOX)], [false, false]);
 
-      // The first hour and minute the arrow keys offer: "00:00".
+      // While it is being typed (the hour chosen, not yet the minute), the focused field shows it;
+      // the picture is taken with the window active, as a field of an inactive window has no focus.
       activate(agentWindow);
       clickAt(agentWindow, START_HOUR);
-      run("xdotool", "key", "--delay", "200", "Up", "Right", "Up");
+      run("xdotool", "key", "Up");
+      const typing = await until(
+        "the time being typed shown",
+        () => {
+          const file = screenshot("offline-time-start-typing.png");
+          return hasMarks(file, START_TIME_BOX) ? file : null;
+        },
+        20000,
+      );
+      assert.equal(hasMarks(typing, END_TIME_BOX), false);
+
+      // The first hour and minute the arrow keys offer: "00:00".
+      run("xdotool", "key", "--delay", "200", "Right", "Up");
       const filled = await settledScreenshot("offline-time-start-filled.png");
-      assert.deepEqual([hasDarkText(filled, START_TIME_BOX), hasDarkText(filled, END_TIME_BOX)], [true, false]);
+      assert.deepEqual([hasDarkText(filled, START_TIME_BOX), hasMarks(filled, END_TIME_BOX)], [true, false]);
     } finally {
       activate(agentWindow);
       clickAt(agentWindow, OFFLINE_CANCEL);
