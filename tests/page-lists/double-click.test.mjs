@@ -25,6 +25,10 @@ const todaysRows = (backend) => backend.rows("attendance_records").filter((row) 
 const showSignOut = (lists) => lists.showTab("tab-settings");
 const showCheckOut = (lists) =>
   lists.page.evaluate(() => document.getElementById("manual-checkout-btn").classList.remove("hidden"));
+const showBoth = async (lists) => {
+  await showSignOut(lists);
+  await showCheckOut(lists);
+};
 const signedOut = (lists) => lists.page.locator("#login-screen:not(.hidden)").count();
 const BUTTONS = [
   {
@@ -47,10 +51,7 @@ const BUTTONS = [
   {
     button: "Check Out, then Sign Out,",
     clicks: ["#manual-checkout-btn", "#signout-btn"],
-    prepare: async (lists) => {
-      await showSignOut(lists);
-      await showCheckOut(lists);
-    },
+    prepare: showBoth,
     held: isTodaysLookup,
     // The sign-out stamps the day after the check-out, on the row the check-out wrote.
     runs: 2,
@@ -60,10 +61,7 @@ const BUTTONS = [
   {
     button: "Sign Out, then Check Out,",
     clicks: ["#signout-btn", "#manual-checkout-btn"],
-    prepare: async (lists) => {
-      await showSignOut(lists);
-      await showCheckOut(lists);
-    },
+    prepare: showBoth,
     held: isTodaysLookup,
     // The sign-out ends the session: the check-out neither stamps nor quits the program.
     ended: signedOut,
