@@ -148,6 +148,12 @@ export async function fetchAndDisplayWorkLogs(employeeId) {
 
 // ---- Request dialogs and the issue form ----
 
+// The employee who asks, taken as the request is sent: by the time the answer arrives the page may
+// have signed out or signed in someone else, and HR must hear the asking employee's name.
+function askingEmployee() {
+  return { id: page.employeeId, name: page.employeeName, nameOrId: employeeNameOrId() };
+}
+
 const LEAVE_FIELDS = ["leave-start", "leave-end", "leave-reason"];
 const OFFLINE_FIELDS = ["manual-task-name", "manual-start-time", "manual-end-time", "manual-reason"];
 
@@ -170,10 +176,11 @@ async function submitLeaveRequest() {
   const button = byId("leave-submit-btn");
   button.disabled = true;
   button.textContent = "Submitting...";
+  const employee = askingEmployee();
   try {
     const { error } = await page.client.from("leave_requests").insert({
-      employee_id: page.employeeId,
-      employee_name: employeeNameOrId(),
+      employee_id: employee.id,
+      employee_name: employee.nameOrId,
       start_date: startDate,
       end_date: endDate,
       reason,
@@ -185,8 +192,8 @@ async function submitLeaveRequest() {
     }
     await sendHrNotificationQuietly(
       "warning",
-      `New Leave Request: ${employeeNameOrId()}`,
-      `${page.employeeName || "Employee"} has submitted a leave request from ${startDate} to ${endDate}. Reason: ${reason}`,
+      `New Leave Request: ${employee.nameOrId}`,
+      `${employee.name || "Employee"} has submitted a leave request from ${startDate} to ${endDate}. Reason: ${reason}`,
     );
     showToast("Leave request submitted successfully!", "success");
     hideElement("leave-modal");
@@ -229,10 +236,11 @@ async function sendOfflineTimeRequest() {
   }
   const durationSeconds = Math.round((end - start) / 1000);
   if (!page.client) return;
+  const employee = askingEmployee();
   try {
     const { error } = await page.client.from("manual_time_requests").insert({
-      employee_id: page.employeeId,
-      employee_name: employeeNameOrId(),
+      employee_id: employee.id,
+      employee_name: employee.nameOrId,
       task_name: taskName,
       start_time: start.toISOString(),
       end_time: end.toISOString(),
@@ -244,7 +252,7 @@ async function sendOfflineTimeRequest() {
     await sendHrNotificationQuietly(
       "info",
       "Manual Time Request",
-      `Employee ${employeeNameOrId()} requested ${formatOfflineHours(durationSeconds)}h manual time for ${taskName}.`,
+      `Employee ${employee.nameOrId} requested ${formatOfflineHours(durationSeconds)}h manual time for ${taskName}.`,
     );
     showToast("Manual time request submitted!", "success");
     hideElement("manual-time-modal");

@@ -70,11 +70,27 @@ export async function restoreSession() {
       announce: false,
       pauseFailureText: "pause_monitoring failed on restore:",
       current,
+      onStart: () => (page.restoreStartedTracking = true),
     });
     if (!current()) return;
     showSuccessScreen(profile ? profile.name : savedId, savedId, dept);
   } catch (error) {
     console.error("Could not restore the session:", error);
+  } finally {
+    page.restoreStartedTracking = false;
+  }
+}
+
+// A sign-in cut in after the restore told the agent to track the remembered employee: the agent
+// ignores a start while a task runs, so that task is stopped before anyone else's can begin (and
+// stays stopped when this sign-in fails).
+async function stopRestoredTracking() {
+  if (!page.restoreStartedTracking) return;
+  page.restoreStartedTracking = false;
+  try {
+    await invokeAgent("pause_monitoring");
+  } catch (error) {
+    console.warn("pause_monitoring failed on login:", error);
   }
 }
 
@@ -91,6 +107,7 @@ export async function handleLogin(event) {
   const current = beginSession();
 
   try {
+    await stopRestoredTracking();
     const { data, error } = await page.client.auth.signInWithPassword({ email, password });
     if (error) throw error;
     const user = data.user;
@@ -186,7 +203,7 @@ export async function registerDailyCheckIn(employeeId, isWfh, current = () => tr
 
 // Decides whether the agent tracks this session and tells it so, unless `current` says the session
 // that asked has ended.
-async function applyTrackingDecision(employeeId, dept, { announce, pauseFailureText, current }) {
+async function applyTrackingDecision(employeeId, dept, { announce, pauseFailureText, current, onStart }) {
   let tracking = await departmentTracks(dept);
   const leave = await leaveToday(employeeId);
   if (!current()) return;
@@ -201,7 +218,9 @@ async function applyTrackingDecision(employeeId, dept, { announce, pauseFailureT
   if (tracking) {
     hideElement("manual-checkout-btn");
     setSessionBadge(true);
-    await invokeAgent("start_monitoring_with_credentials", { employeeId });
+    const started = invokeAgent("start_monitoring_with_credentials", { employeeId });
+    if (onStart) onStart();
+    await started;
     return;
   }
 
@@ -297,11 +316,25 @@ export async function checkMissingCheckouts(employeeId) {
   }
 }
 
-// Stamps today's check-out for the signed-in employee. With `strict`, errors the backend returns
-// are thrown; a failed lookup of today's row always is, since writing blind could duplicate the day.
-async function stampCheckOut({ strict, onSignOut }) {
+// One stamp of the day at a time, whichever button asks: a stamp waits for the one under way, so it
+// finds the row that one wrote instead of inserting a second row for the same day.
+function stampCheckOutInTurn(options) {
+  const employeeId = page.employeeId;
+  const earlier = page.dayStamp || Promise.resolve();
+  const run = earlier.catch(() => {}).then(() => stampCheckOut(employeeId, options));
+  page.dayStamp = run;
+  const forget = () => {
+    if (page.dayStamp === run) page.dayStamp = null;
+  };
+  run.then(forget, forget);
+  return run;
+}
+
+// Stamps today's check-out for the employee. With `strict`, errors the backend returns are thrown;
+// a failed lookup of today's row always is, since writing blind could duplicate the day.
+async function stampCheckOut(employeeId, { strict, onSignOut }) {
   const now = utcTimeOfDay();
-  const { row, failed, error } = await findTodaysAttendance(page.employeeId, "id, status, check_in");
+  const { row, failed, error } = await findTodaysAttendance(employeeId, "id, status, check_in");
   if (failed) throw error;
 
   if (row) {
@@ -316,7 +349,7 @@ async function stampCheckOut({ strict, onSignOut }) {
   }
 
   const { error: insertError } = await page.client.from("attendance_records").insert({
-    employee_id: page.employeeId,
+    employee_id: employeeId,
     date: indiaDate(),
     status: "present",
     check_in: now,
@@ -335,7 +368,7 @@ export function handleSignOut() {
 async function signOut() {
   if (page.client && page.employeeId) {
     try {
-      await stampCheckOut({ strict: false, onSignOut: true });
+      await stampCheckOutInTurn({ strict: false, onSignOut: true });
     } catch (error) {
       console.warn("Could not stamp check-out on sign-out:", error);
     }
@@ -390,11 +423,14 @@ async function exitAfterCheckOut() {
 export async function handleManualCheckout() {
   const button = byId("manual-checkout-btn");
   if (!page.employeeId || !page.client) return;
+  // The sign-out under way stamps the day and ends the session; checking out too would quit the
+  // program the employee chose to sign out of.
+  if (page.inFlight.signOut) return;
 
   button.disabled = true;
   button.textContent = "Saving...";
   try {
-    await stampCheckOut({ strict: true, onSignOut: false });
+    await stampCheckOutInTurn({ strict: true, onSignOut: false });
     showToast("Checked out successfully!", "success");
     setTimeout(exitAfterCheckOut, EXIT_AFTER_CHECKOUT_DELAY_MS);
   } catch (error) {

@@ -11,6 +11,8 @@ export const page = {
   pollTimer: null,
   // Start-up: the backend client, then the restore of a remembered session.
   started: null,
+  // Whether the restore under way has told the agent to track the remembered employee.
+  restoreStartedTracking: false,
   // Raised at every sign-in and sign-out; answers taken under an older value are dropped.
   sessionGeneration: 0,
 
@@ -28,6 +30,9 @@ export const page = {
     nextFetch: 0,
     appliedFetch: 0,
   },
+
+  // The check-out stamp of the day under way (a promise), or null: Sign Out and Check Out stamp in turn.
+  dayStamp: null,
 
   // Poll checks and button actions that must not overlap themselves (the claim that holds each,
   // or null when idle; rules/in-flight.js).

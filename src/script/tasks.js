@@ -4,6 +4,7 @@ import { buildElement, buildIcon, buildListMessage, buildStatusTag, byId } from 
 import { invokeAgent } from "./agent.js";
 import { showToast } from "./toast.js";
 import { sessionTicket } from "./session-guard.js";
+import { runOneAtATime } from "./one-at-a-time.js";
 import { formatRemainingTime, parseDeadline } from "./rules/dates.js";
 import { keptClearedIds, mergeRowsById, sortNewestFirst, takeNewTaskNotice, withTeamFields } from "./rules/rows.js";
 import { inFilterList, parseStoredArray } from "./rules/text.js";
@@ -210,11 +211,17 @@ function buildActionButton(label, className, iconName, style, onClick) {
   return button;
 }
 
+// A task's action runs once at a time: a second click (a double click) while it is under way does
+// nothing, so it never meets the change of the first run and reports a failure beside its success.
+function runTaskAction(action, id, run) {
+  return runOneAtATime(`${action}:${id}`, () => run(id));
+}
+
 function buildTaskActions(task) {
   const id = String(task.id);
   if (task.status === "active") {
     return buildElement("div", { className: "card-actions" }, [
-      buildActionButton("Done", "btn-success", "check", "", () => markProjectDone(id)),
+      buildActionButton("Done", "btn-success", "check", "", () => runTaskAction("done", id, markProjectDone)),
       buildActionButton("Extend", "btn-outline", "clock", "", () => requestProjectExtension(id)),
     ]);
   }
@@ -249,7 +256,7 @@ function buildTaskActions(task) {
       "btn-outline",
       "undo",
       "border: 1px solid rgba(245,158,11,0.35); color: #f59e0b; font-size: 11px;",
-      () => retractProjectSubmission(id),
+      () => runTaskAction("retract", id, retractProjectSubmission),
     );
     return buildElement("div", { style: "display: flex; flex-direction: column; gap: 8px;" }, [
       notice,
@@ -462,7 +469,7 @@ function requestProjectExtension(id) {
       return;
     }
     close();
-    sendExtensionRequest(id, reason, requestedDeadline);
+    runTaskAction("extension", id, (taskId) => sendExtensionRequest(taskId, reason, requestedDeadline));
   };
   const detach = () => {
     submitButton?.removeEventListener("click", onSubmit);

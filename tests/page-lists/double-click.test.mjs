@@ -22,21 +22,50 @@ const todaysRows = (backend) => backend.rows("attendance_records").filter((row) 
 
 // Each button: how to reach it, the request its run starts with (held), when the run has ended,
 // and the rows it writes. The day has no attendance row yet (a failed check-in, a day of leave).
+const showSignOut = (lists) => lists.showTab("tab-settings");
+const showCheckOut = (lists) =>
+  lists.page.evaluate(() => document.getElementById("manual-checkout-btn").classList.remove("hidden"));
+const showBoth = async (lists) => {
+  await showSignOut(lists);
+  await showCheckOut(lists);
+};
+const signedOut = (lists) => lists.page.locator("#login-screen:not(.hidden)").count();
 const BUTTONS = [
   {
     button: "Sign Out & Disconnect",
     selector: "#signout-btn",
-    prepare: (lists) => lists.showTab("tab-settings"),
+    prepare: showSignOut,
     held: isTodaysLookup,
-    ended: (lists) => lists.page.locator("#login-screen:not(.hidden)").count(),
+    ended: signedOut,
     written: (backend) => todaysRows(backend),
   },
   {
     button: "Check Out",
     selector: "#manual-checkout-btn",
-    prepare: (lists) => lists.page.evaluate(() => document.getElementById("manual-checkout-btn").classList.remove("hidden")),
+    prepare: showCheckOut,
     held: isTodaysLookup,
     ended: async (lists) => (await lists.toasts()).length > 0,
+    written: (backend) => todaysRows(backend),
+  },
+  // The two buttons that stamp the day, one clicked while the other's stamp is under way.
+  {
+    button: "Check Out, then Sign Out,",
+    clicks: ["#manual-checkout-btn", "#signout-btn"],
+    prepare: showBoth,
+    held: isTodaysLookup,
+    // The sign-out stamps the day after the check-out, on the row the check-out wrote.
+    runs: 2,
+    ended: async (lists) => (await signedOut(lists)) && (await lists.toasts()).length > 0,
+    written: (backend) => todaysRows(backend),
+  },
+  {
+    button: "Sign Out, then Check Out,",
+    clicks: ["#signout-btn", "#manual-checkout-btn"],
+    prepare: showBoth,
+    held: isTodaysLookup,
+    // The sign-out ends the session: the check-out neither stamps nor quits the program.
+    ended: signedOut,
+    outcome: async (lists) => assert.deepEqual(await lists.toasts(), []),
     written: (backend) => todaysRows(backend),
   },
   {
@@ -81,14 +110,16 @@ const BUTTONS = [
   },
 ];
 
-for (const { button, selector, prepare, held, ended, written } of BUTTONS) {
-  test(`a double click on ${button} writes its row once`, async (t) => {
+for (const { button, selector, clicks, prepare, held, runs = 1, ended, outcome, written } of BUTTONS) {
+  const what = clicks ? `${button} clicked together` : `a double click on ${button}`;
+  test(`${what} writes its row once`, async (t) => {
     const lists = await openLists(browser, { state: { ...EMPLOYEE, isTrackingEnabled: false }, clockTime: NOW });
     t.after(() => lists.close());
     if (prepare) await prepare(lists);
     const release = lists.backend.holdEvery(held);
 
-    await lists.page.dblclick(selector);
+    if (clicks) for (const button of clicks) await lists.page.click(button);
+    else await lists.page.dblclick(selector);
     await eventually(() => lists.backend.queries.some(held));
     // A query sent after both clicks: it reaches the backend after whatever the second click sent.
     await lists.page.evaluate(() =>
@@ -97,8 +128,13 @@ for (const { button, selector, prepare, held, ended, written } of BUTTONS) {
     assert.equal(lists.backend.queries.filter(held).length, 1, "the second click started nothing");
     release();
     await eventually(() => ended(lists));
+    await lists.page.evaluate(() =>
+      window.__backendQuery({ table: "after_end", action: "select", columns: "*", filters: [], order: [], limit: null, single: null }),
+    );
 
     assert.equal(written(lists.backend).length, 1);
+    assert.equal(lists.backend.queries.filter(held).length, runs, "each run started once");
+    if (outcome) await outcome(lists);
     assert.deepEqual(lists.pageErrors, []);
   });
 }
@@ -117,3 +153,74 @@ test("Submit Report files again once the previous report has been answered", asy
   assert.equal(lists.backend.rows("notifications").length, 2);
   assert.deepEqual(lists.pageErrors, []);
 });
+
+// A task's action clicked again while its first run is under way: the write is held until the
+// second click has been handled; one change is written and one outcome shows.
+const task = (status) => ({
+  id: 1,
+  name: "Report",
+  status,
+  employee_id: "E42",
+  employee_name: "Asha Rao",
+  created_at: "2026-12-01T10:00:00.000Z",
+  extension_requests: null,
+});
+const reportCard = (page) => page.locator(".card", { hasText: "Report" });
+async function requestExtension(page) {
+  await reportCard(page).locator("button", { hasText: "Extend" }).click();
+  await page.fill("#ext-reason", "more time");
+  await page.fill("#ext-date", "2026-12-30T10:00");
+  await page.click("#ext-submit-btn");
+}
+const TASK_ACTIONS = [
+  {
+    action: "Done",
+    status: "active",
+    clickTwice: (page) => reportCard(page).locator("button", { hasText: "Done" }).dblclick(),
+    outcome: { message: "Task submitted for review!", type: "success" },
+    written: (project) => project.status === "in_review",
+  },
+  {
+    action: "Retract Submission",
+    status: "in_review",
+    clickTwice: (page) => reportCard(page).locator("button", { hasText: "Retract Submission" }).dblclick(),
+    outcome: { message: "Submission retracted. Task is active again.", type: "info" },
+    written: (project) => project.status === "active",
+  },
+  {
+    action: "the extension request",
+    status: "active",
+    clickTwice: async (page) => {
+      await requestExtension(page);
+      await requestExtension(page);
+    },
+    outcome: { message: "Extension request sent.", type: "success" },
+    written: (project) => project.extension_requests?.length === 1,
+  },
+];
+
+for (const { action, status, clickTwice, outcome, written } of TASK_ACTIONS) {
+  test(`${action} clicked again while it runs writes once and shows one outcome`, async (t) => {
+    const lists = await openLists(browser, { tables: { projects: [task(status)] }, state: EMPLOYEE, clockTime: NOW });
+    t.after(() => lists.close());
+    lists.page.on("dialog", (dialog) => dialog.accept());
+    await lists.call("fetchAndDisplayProjects", "E42");
+    const isWrite = (query) => query.table === "projects" && query.action === "update";
+    const release = lists.backend.holdEvery(isWrite);
+
+    await clickTwice(lists.page);
+    await eventually(() => lists.backend.queries.some(isWrite));
+    await lists.page.evaluate(() =>
+      window.__backendQuery({ table: "after_clicks", action: "select", columns: "*", filters: [], order: [], limit: null, single: null }),
+    );
+    release();
+    await eventually(async () => (await lists.toasts()).length > 0);
+    await lists.call("fetchAndDisplayAlerts", "E42"); // a round trip after whatever a second run would show
+
+    assert.deepEqual(await lists.toasts(), [outcome]);
+    assert.equal(lists.backend.queries.filter(isWrite).length, 1, "the second click started nothing");
+    assert.ok(written(lists.backend.rows("projects")[0]));
+    assert.equal(lists.backend.rows("notifications").length, 1);
+    assert.deepEqual(lists.pageErrors, []);
+  });
+}

@@ -287,3 +287,56 @@ for (const { action, status, act, notice, failure } of TASK_ACTIONS) {
     });
   }
 }
+
+// A request sent by Asha, its insert answered after she signed out (and, in the second case, after
+// Rahul signed in): HR hears Asha's name.
+const REQUESTS = [
+  {
+    request: "a leave request",
+    table: "leave_requests",
+    fill: {
+      tab: "tab-leave",
+      open: "#open-leave-modal-btn",
+      fields: { "leave-start": "2026-12-21", "leave-end": "2026-12-22", "leave-reason": "Family" },
+      submit: "#leave-submit-btn",
+    },
+    notice: [`New Leave Request: ${ASHA.name}`, `${ASHA.name} has submitted a leave request from 2026-12-21 to 2026-12-22. Reason: Family`],
+  },
+  {
+    request: "an offline-time request",
+    table: "manual_time_requests",
+    fill: {
+      tab: "tab-logs",
+      open: "#open-manual-time-btn",
+      fields: { "manual-task-name": "Site visit", "manual-start-time": "09:00", "manual-end-time": "10:30", "manual-reason": "Client" },
+      submit: "#manual-submit-btn",
+    },
+    notice: ["Manual Time Request", `Employee ${ASHA.name} requested 1.5h manual time for Site visit.`],
+  },
+];
+
+for (const { request, table, fill, notice } of REQUESTS) {
+  for (const rahulSignsIn of [false, true]) {
+    const after = rahulSignsIn ? "Asha signed out and Rahul signed in" : "Asha signed out";
+    test(`${request} answered after ${after} names Asha to HR`, async (t) => {
+      const lists = await openAt(asSignedIn(ASHA, false));
+      t.after(() => lists.close());
+      await lists.showTab(fill.tab);
+      await lists.page.click(fill.open);
+      for (const [id, value] of Object.entries(fill.fields)) await lists.page.fill(`#${id}`, value);
+      const isInsert = (query) => query.table === table && query.action === "insert";
+      const release = lists.backend.hold(isInsert);
+      await lists.page.click(fill.submit);
+      await eventually(() => lists.backend.holds.length === 0 && lists.backend.queries.some(isInsert));
+      await lists.call("handleSignOut");
+      if (rahulSignsIn) await showRahul(lists);
+
+      const notices = () => lists.backend.rows("notifications").slice(TABLES.notifications.length);
+      release();
+      await eventually(() => notices().length === 1);
+      const inserted = lists.backend.rows(table).at(-1);
+      assert.deepEqual([inserted.employee_id, inserted.employee_name], [ASHA.id, ASHA.name]);
+      assert.deepEqual([notices()[0].title, notices()[0].message], notice);
+    });
+  }
+}

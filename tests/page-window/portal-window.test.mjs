@@ -20,6 +20,7 @@ const indiaDate = (offsetDays = 0) =>
   new Date(Date.now() + offsetDays * 86400000).toLocaleDateString("en-CA", { timeZone: "Asia/Kolkata" });
 const ago = (minutes) => new Date(Date.now() - minutes * 60000).toISOString();
 const mine = { employee_id: EMPLOYEE_ID, employee_name: NAME };
+const LONG_FILE_NAME = `${"offer_letter_signed_".repeat(13)}.dat`.slice(-255);
 const SEED = {
   users: [{ email: EMAIL, password: PASSWORD }],
   tables: {
@@ -31,7 +32,8 @@ const SEED = {
       { ...mine, name: "Old audit", status: "done" },
     ],
     employee_documents: [
-      { employee_id: EMPLOYEE_ID, title: "Offer Letter", file_name: "offer.txt", category: "onboarding", content: "x" },
+      // A name of 255 bytes without a break, of a type that is saved but not opened: its toast wraps too.
+      { employee_id: EMPLOYEE_ID, title: "Offer Letter", file_name: LONG_FILE_NAME, category: "onboarding", content: "x" },
       { employee_id: EMPLOYEE_ID, title: "Payslip March", file_name: "march.txt", category: "payroll", content: "y" },
       // A file name without a break opportunity must wrap inside its card.
       { employee_id: EMPLOYEE_ID, title: "Statement", file_name: `${"salary_statement_".repeat(4)}final.pdf`, category: "payroll", content: "z" },
@@ -246,22 +248,44 @@ const OFFLINE_CANCEL = [345, 437];
 // A filled time field's text is black; the light text colour's darkest pixels add up to about 235.
 const isDarkText = ([, , red, green, blue]) => red + green + blue < 150;
 const hasDarkText = (file, box) => pixelsOf(file, box).some(isDarkText);
+// Whether anything is drawn in the box: a pixel far from the box's most common colour.
+function hasMarks(file, box) {
+  const pixels = pixelsOf(file, box).map(([, , red, green, blue]) => red + green + blue);
+  const counts = new Map();
+  for (const sum of pixels) counts.set(sum, (counts.get(sum) ?? 0) + 1);
+  const background = [...counts].sort((a, b) => b[1] - a[1])[0][0];
+  return pixels.some((sum) => Math.abs(sum - background) > 60);
+}
 
-test("in the real window: the offline-time dialog shows empty time fields as empty, filled ones in dark text", { timeout: 600000 }, () =>
+test("in the real window: the offline-time dialog shows empty time fields with no time, filled ones in dark text", { timeout: 600000 }, () =>
   inSignedInWindow(async () => {
     activate(agentWindow);
     clickAt(agentWindow, WORK_LOGS_TAB);
     clickAt(agentWindow, LOG_OFFLINE_TIME);
     try {
       const empty = await settledScreenshot("offline-time-empty.png");
-      assert.deepEqual([hasDarkText(empty, START_TIME_BOX), hasDarkText(empty, END_TIME_BOX)], [false, false]);
+      // No time at all, not even a light one that could pass for a value.
+      assert.deepEqual([hasMarks(empty, START_TIME_BOX), hasMarks(empty, END_TIME_BOX)], [false, false]);
 
-      // The first hour and minute the arrow keys offer: "00:00".
+      // While it is being typed (the hour chosen, not yet the minute), the focused field shows it;
+      // the picture is taken with the window active, as a field of an inactive window has no focus.
       activate(agentWindow);
       clickAt(agentWindow, START_HOUR);
-      run("xdotool", "key", "--delay", "200", "Up", "Right", "Up");
+      run("xdotool", "key", "Up");
+      const typing = await until(
+        "the time being typed shown",
+        () => {
+          const file = screenshot("offline-time-start-typing.png");
+          return hasMarks(file, START_TIME_BOX) ? file : null;
+        },
+        20000,
+      );
+      assert.equal(hasMarks(typing, END_TIME_BOX), false);
+
+      // The first hour and minute the arrow keys offer: "00:00".
+      run("xdotool", "key", "--delay", "200", "Right", "Up");
       const filled = await settledScreenshot("offline-time-start-filled.png");
-      assert.deepEqual([hasDarkText(filled, START_TIME_BOX), hasDarkText(filled, END_TIME_BOX)], [true, false]);
+      assert.deepEqual([hasDarkText(filled, START_TIME_BOX), hasMarks(filled, END_TIME_BOX)], [true, false]);
     } finally {
       activate(agentWindow);
       clickAt(agentWindow, OFFLINE_CANCEL);
@@ -311,5 +335,38 @@ test("in the real window: Retract asks under the window's own title, and only an
     assert.equal(agentDialog(), null);
     // The declined question wrote nothing: one change of the task in all.
     assert.equal((await backend.requests({ table: "projects", method: "PATCH" })).length, 1);
+  }),
+);
+
+const DOCUMENTS_TAB = [238, 172];
+// The Download buttons' column, and their light blue fill.
+const DOWNLOAD_COLUMN = 462;
+const isDownloadFill = ([, , red, green, blue]) => Math.abs(red - 226) < 8 && Math.abs(green - 236) < 8 && blue > 245;
+// Rows through the first toast (20 px from the top of the window), and the success toast's green edge.
+const TOAST_ROWS = { x: 0, y: 24, width: 660, height: 30 };
+const isSuccessGreen = ([, , red, green, blue]) => red < 60 && green > 160 && blue > 100 && blue < 160;
+
+test("in the real window: the toast naming a saved document with a long unbroken name stays inside the window", { timeout: 600000 }, () =>
+  inSignedInWindow(async () => {
+    activate(agentWindow);
+    const readsBefore = await pageReads("employee_documents");
+    clickAt(agentWindow, DOCUMENTS_TAB);
+    await until("the documents list read", async () => (await pageReads("employee_documents")) > readsBefore, 20000);
+    const list = await settledScreenshot("docs-long-name.png");
+    // The first card's Download button: the first stretch of its fill down the buttons' column.
+    const fill = pixelsOf(list, { x: DOWNLOAD_COLUMN, y: 250, width: 1, height: 250 }).filter(isDownloadFill);
+    assert.ok(fill.length > 0, "a Download button");
+    activate(agentWindow);
+    clickAt(agentWindow, [DOWNLOAD_COLUMN + 10, fill[0][1] + 8]);
+    // The toast's green left edge shows in the window while the toast lasts (3 s).
+    const edge = await until(
+      "the saved document's toast, its left edge in the window",
+      () => {
+        const green = pixelsOf(screenshot("docs-long-name-toast.png"), TOAST_ROWS).filter(isSuccessGreen);
+        return green.length > 0 ? green[0] : null;
+      },
+      20000,
+    );
+    assert.ok(edge[0] >= 20, `the toast's left edge at x ${edge[0]}`);
   }),
 );

@@ -10,6 +10,7 @@ import {
   Programs,
   clickAt,
   looksRendered,
+  pause,
   run,
   screenshot as pictureOf,
   startAgentIn,
@@ -22,12 +23,20 @@ import {
 
 const ADA = { id: "EMP801", name: "Ada Remembered", email: "ada.window@tavrin.example", password: "ada-window-password" };
 const BOB = { id: "EMP802", name: "Bob Signing In", email: "bob.window@tavrin.example", password: "bob-window-password" };
+// Of a department that is not tracked: her main screen offers the header's Check Out.
+const CAROL = { id: "EMP803", name: "Carol Untracked", email: "carol.window@tavrin.example", password: "carol-window-password" };
 const SEED = {
-  users: [ADA, BOB].map(({ email, password }) => ({ email, password })),
+  users: [ADA, BOB, CAROL].map(({ email, password }) => ({ email, password })),
   tables: {
-    employees: [ADA, BOB].map(({ id, name, email }) => ({ id, name, email, department: "QA" })),
-    department_settings: [{ department_name: "QA", is_tracking_enabled: true }],
-    projects: [ADA, BOB].map(({ id, name }) => ({ employee_id: id, employee_name: name, name: `${name}'s task`, status: "active" })),
+    employees: [
+      ...[ADA, BOB].map(({ id, name, email }) => ({ id, name, email, department: "QA" })),
+      { id: CAROL.id, name: CAROL.name, email: CAROL.email, department: "Field" },
+    ],
+    department_settings: [
+      { department_name: "QA", is_tracking_enabled: true },
+      { department_name: "Field", is_tracking_enabled: false },
+    ],
+    projects: [ADA, BOB, CAROL].map(({ id, name }) => ({ employee_id: id, employee_name: name, name: `${name}'s task`, status: "active" })),
   },
 };
 // Long enough for Bob's sign-in to be typed and sent while the restore waits, on a loaded machine
@@ -39,6 +48,7 @@ const SLOW_PASSWORD_CHECK_MS = 30000;
 const EMAIL_FIELD = [330, 273];
 const SYSTEM_TAB = [342, 172];
 const SIGN_OUT_BUTTON = [330, 381];
+const CHECK_OUT_BUTTON = [430, 71]; // in the header, shown in an untracked session
 const REPORT_TAB = [296, 172];
 // On the Report Issue tab, whose panel is taller than the window and so starts at the window's top.
 const ISSUE_TITLE = [330, 339];
@@ -196,4 +206,34 @@ test("in the real window: a double click on Sign Out & Disconnect writes one row
     await until("signed out of the backend", async () => (await backend.requests({ path: "/auth/v1/logout" })).length > 0, 60000);
     screenshot("session-signed-out.png");
     assert.equal((await backend.requests({ path: "/auth/v1/logout" })).length, 1, "one sign-out");
+  }));
+
+test("in the real window: Sign Out, then the header's Check Out while the sign-out runs, write one row for a day without one", { timeout: 180000 }, () =>
+  reportFailure(async () => {
+    await backend.clearRequests();
+    await typeSignIn(agentWindow, EMAIL_FIELD, CAROL.email, CAROL.password);
+    const carolsLists = async () =>
+      (await backend.requests({ table: "projects", method: "GET" })).filter((request) => request.raw_query.includes(CAROL.id));
+    await until("Carol's main screen", async () => (await carolsLists()).length > 0, 60000);
+    await until("the header's Check Out", () => looksRendered(screenshot("session-untracked.png")), 30000);
+    await moveTodaysAttendanceAway(CAROL.id);
+    await backend.clearRequests();
+    // The sign-out's insert of today's row is slow: Check Out comes while the sign-out runs.
+    await backend.fault({ method: "POST", table: "attendance_records", delay_ms: 3000, count: 1 });
+    clickAt(agentWindow, SYSTEM_TAB);
+    clickAt(agentWindow, SIGN_OUT_BUTTON);
+    await pause(600);
+    clickAt(agentWindow, CHECK_OUT_BUTTON);
+
+    await until(
+      "the sign-out's slow insert answered",
+      async () => (await backend.requests({ table: "attendance_records", method: "POST" })).some((r) => r.fault === "delay"),
+      60000,
+    );
+    await until("signed out of the backend", async () => (await backend.requests({ path: "/auth/v1/logout" })).length > 0, 60000);
+    screenshot("session-sign-out-then-check-out.png");
+    const today = (await rowsOf(CAROL.id)).filter((row) => row.date === indiaDate());
+    assert.equal(today.length, 1, `one row for today: ${JSON.stringify(today)}`);
+    // The check-out would have quit the program 1.5 s after its stamp, long before the slow insert answered.
+    assert.equal(agent.exitCode, null, "the program still runs");
   }));

@@ -170,6 +170,53 @@ test("toasts stack in raising order, show markup as text, and each leaves 3 s af
   assert.deepEqual(await toasts(), []);
 });
 
+test("a toast naming a long document without a break stays inside the window", async () => {
+  const { page } = portal;
+  const name = `${"quarterly_statement_".repeat(12)}final.pdf`.slice(-255);
+  await page.evaluate((text) => window.showToast(text, "success"), `Saved to Downloads & opened: ${name}`);
+  const box = await page.evaluate(() => {
+    const toast = document.querySelector("#toast-container .toast:last-child");
+    for (const animation of toast.getAnimations()) animation.finish();
+    const { left, right } = toast.getBoundingClientRect();
+    const message = toast.querySelector(".toast-message");
+    return { left, right, width: window.innerWidth, overflow: message.scrollWidth - message.clientWidth };
+  });
+  assert.ok(box.left >= 0 && box.right <= box.width, `toast from ${box.left} to ${box.right} in ${box.width}`);
+  assert.equal(box.overflow, 0, "the message does not run out of its toast");
+  await page.clock.runFor(3000);
+});
+
+test("an empty time field shows no time until it is focused; a filled one shows its time", async () => {
+  const { page } = portal;
+  await page.evaluate(() => {
+    document.getElementById("login-screen").classList.add("hidden");
+    document.getElementById("success-screen").classList.remove("hidden");
+    document.getElementById("manual-time-modal").classList.remove("hidden");
+  });
+  const transparent = "rgba(0, 0, 0, 0)";
+  const colour = () => page.evaluate(() => getComputedStyle(document.getElementById("manual-start-time")).webkitTextFillColor);
+  // The fields' colour changes through a short transition.
+  const shown = () =>
+    page.waitForFunction((none) => getComputedStyle(document.getElementById("manual-start-time")).webkitTextFillColor !== none, transparent, {
+      timeout: 5000,
+    });
+  try {
+    assert.equal(await colour(), transparent, "empty");
+    await page.click("#manual-start-time");
+    await shown();
+    await page.fill("#manual-start-time", "09:30");
+    await page.click("#manual-end-time");
+    await shown();
+  } finally {
+    await page.evaluate(() => {
+      document.getElementById("manual-start-time").value = "";
+      document.getElementById("manual-time-modal").classList.add("hidden");
+      document.getElementById("success-screen").classList.add("hidden");
+      document.getElementById("login-screen").classList.remove("hidden");
+    });
+  }
+});
+
 test("the toast column lies above the dialogs' overlay", async () => {
   const [toastLayer, dialogLayer] = await portal.page.evaluate(() => [
     getComputedStyle(document.getElementById("toast-container")).zIndex,

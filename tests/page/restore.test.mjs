@@ -174,20 +174,31 @@ const SLOW_RESTORE_STEPS = [
     held: { request: (url) => url.includes("/attendance_records?") && url.includes("emp-7") },
   },
   { step: "the department's setting", signInUnderWay: true, held: { request: (url) => url.includes("/department_settings?") } },
+  { step: "the start of tracking", signInUnderWay: true, held: { command: (args) => args?.employeeId === "emp-7" } },
 ];
 
-// Holds the agent's answer to Ada's start of tracking; other starts answer at once.
-function holdAdasStart(portal, isAdas) {
+// The agent as it answers the tracking commands: a start while a task runs is ignored and the task
+// keeps its employee; pause and stop end it. Ada's start can be held: the agent has acted on it, its
+// answer has not reached the page yet. `tracked()` is the employee whose task runs, or null.
+function standInAgent(portal, { holdStart = () => false } = {}) {
+  let tracked = null;
   let release;
   const gate = new Promise((resolve) => (release = resolve));
   let reached;
   const hold = { reached: new Promise((resolve) => (reached = resolve)), release };
   portal.answer("start_monitoring_with_credentials", (args) => {
-    if (!isAdas(args)) return { result: null };
+    if (tracked === null) tracked = args.employeeId;
+    if (!holdStart(args)) return { result: null };
     reached();
     return gate.then(() => ({ result: null }));
   });
-  return hold;
+  for (const command of ["pause_monitoring", "stop_monitoring_and_logout"]) {
+    portal.answer(command, () => {
+      tracked = null;
+      return { result: null };
+    });
+  }
+  return { hold, tracked: () => tracked };
 }
 
 const isBobsScreen = () =>
@@ -197,6 +208,7 @@ for (const { step, reopens, signInUnderWay, held } of SLOW_RESTORE_STEPS) {
   const when = signInUnderWay ? "a sign-in still under way when the restore goes on" : "a sign-in done before the restore goes on";
   test(`${when} stops the restore at ${step.replace("the ", "its ")}`, async () => {
     let hold;
+    let agent;
     let bobsSignIn;
     const portal = await signInAndRestart(
       { tables: { employees: [ADA, BOB] } },
@@ -205,7 +217,8 @@ for (const { step, reopens, signInUnderWay, held } of SLOW_RESTORE_STEPS) {
           if (reopens) await updateRows(backend, "attendance_records", { employee_id: "emp-7" }, { check_out: "09:00:00" });
         },
         whileRestarting: async (portal) => {
-          hold = held.request ? await holdFirstRequest(portal, held.request) : holdAdasStart(portal, held.command);
+          agent = standInAgent(portal, { holdStart: held.command });
+          hold = held.request ? await holdFirstRequest(portal, held.request) : agent.hold;
         },
       },
     );
@@ -234,7 +247,10 @@ for (const { step, reopens, signInUnderWay, held } of SLOW_RESTORE_STEPS) {
       const state = await screenState(portal.page);
       assert.deepEqual([state.main, state.user, state.saved], [true, "Bob", "emp-8"]);
       assert.equal(await portal.page.evaluate(() => window.__page.state.employeeId), "emp-8");
+      assert.equal(agent.tracked(), "emp-8");
+      // Once the restore has told the agent to track Ada, Bob's sign-in first stops her task.
       assert.deepEqual(trackingCommands(portal).slice(commandsBeforeBob), [
+        ...(held.command ? [["pause_monitoring"]] : []),
         ["start_monitoring_with_credentials", { employeeId: "emp-8" }],
       ]);
       // Nothing of Ada's is written or listed once Bob has begun to sign in.
@@ -249,3 +265,26 @@ for (const { step, reopens, signInUnderWay, held } of SLOW_RESTORE_STEPS) {
     }
   });
 }
+
+// Bob's sign-in fails after Ada's restore told the agent to track her: nobody is tracked behind
+// the login screen.
+test("a failed sign-in cut into the restore's start of tracking leaves nobody tracked", async () => {
+  let agent;
+  const portal = await signInAndRestart(
+    { tables: { employees: [ADA, BOB] } },
+    { whileRestarting: (portal) => (agent = standInAgent(portal, { holdStart: (args) => args?.employeeId === "emp-7" })) },
+  );
+  try {
+    await agent.hold.reached;
+    await signIn(portal, BOB.email, { password: "wrong password" });
+    await portal.page.waitForFunction(() => !document.getElementById("error-msg").classList.contains("hidden"));
+    agent.hold.release();
+    await waitForStart(portal);
+    const state = await screenState(portal.page);
+    assert.deepEqual([state.login, state.main], [true, false]);
+    assert.equal(agent.tracked(), null);
+  } finally {
+    agent?.hold.release();
+    await portal.close();
+  }
+});
