@@ -1,12 +1,13 @@
-// Runs one node test file as `node --test <file>` does (in a process of its own, the spec reporter
-// on standard output) and answers its verdict in the exit code: 1 when a case failed. Where every
-// case must run (TAVRIN_REQUIRE_ALL_TESTS=1, as under ./scripts/test), a case that passed without
-// running fails the file too: a skipped case, a todo case that failed, and a file that ran no case
-// at all (all skipped, or none written: node counts such a file as one passing test).
+// Runs one node test file as `node --test <file>` does (in a process of its own, node's readable
+// per-case report on standard output) and answers its verdict in the exit code: 1 when a case
+// failed. Where every case must run (TAVRIN_REQUIRE_ALL_TESTS=1, as under ./scripts/test), a case
+// that passed without running fails the file too: a skipped case, a todo case that failed, and a
+// file that ran no case at all (all skipped, or none written: node counts such a file as one
+// passing test).
 //
 //   node tests/support/node-test-run.mjs <file>
 import { run } from "node:test";
-import { spec } from "node:test/reporters";
+import { spec as caseByCaseReporter } from "node:test/reporters";
 import path from "node:path";
 import { finished } from "node:stream/promises";
 
@@ -40,7 +41,7 @@ events.on("test:fail", (data) => {
   if (!isSuite(data) && !isTheFileItself(data)) count.ran += 1;
 });
 
-const report = events.compose(new spec());
+const report = events.compose(new caseByCaseReporter());
 report.pipe(process.stdout);
 await finished(report);
 
