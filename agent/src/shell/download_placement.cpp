@@ -7,6 +7,7 @@
 #include "common/utf8_path.hpp"
 #include "platform/documents.hpp"
 #include "platform/linux/download_files.hpp"
+#include "platform/linux/private_folder.hpp"
 
 namespace tavrin::shell {
 namespace {
@@ -33,7 +34,7 @@ std::vector<std::filesystem::path> download_places() {
 
 void sweep_stale_downloads() {
     for (const auto& place : download_places()) {
-        platform::sweep_stale_staging_folders(place);
+        platform::sweep_stale_private_folders(place);
     }
 }
 

@@ -3,7 +3,7 @@
 namespace tavrin::shell {
 
 Result<std::filesystem::path> StagingFolders::open(const std::filesystem::path& directory) {
-    auto folder = platform::StagingFolder::make(directory);
+    auto folder = platform::PrivateFolder::make(directory);
     if (!folder) {
         return fail(folder.error());
     }

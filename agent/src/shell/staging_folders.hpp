@@ -4,7 +4,7 @@
 #include <map>
 
 #include "common/result.hpp"
-#include "platform/linux/download_files.hpp"
+#include "platform/linux/private_folder.hpp"
 
 namespace tavrin::shell {
 
@@ -19,7 +19,7 @@ class StagingFolders {
     void close_all();
 
   private:
-    std::map<std::filesystem::path, platform::StagingFolder> live_;
+    std::map<std::filesystem::path, platform::PrivateFolder> live_;
 };
 
 }  // namespace tavrin::shell

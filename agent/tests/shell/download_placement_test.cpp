@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/download_files.hpp"
+#include "platform/linux/private_folder.hpp"
 #include "shell/staging_folders.hpp"
 #include "support/every_case_required.hpp"
 
@@ -46,7 +46,7 @@ class DownloadPlacement : public ::testing::Test {
     // A finished download in a staging folder of the save folder, as the engine leaves it.
     fs::path staged(const std::string& content) {
         staging_.reset();
-        auto staging = platform::StagingFolder::make(folder());
+        auto staging = platform::PrivateFolder::make(folder());
         EXPECT_TRUE(staging.ok());
         staging_.emplace(std::move(staging).value());
         std::ofstream(staging_->path() / "download", std::ios::binary) << content;
@@ -71,13 +71,13 @@ class DownloadPlacement : public ::testing::Test {
     }
 
     fs::path root_;
-    std::optional<platform::StagingFolder> staging_;
+    std::optional<platform::PrivateFolder> staging_;
 };
 
 TEST_F(DownloadPlacement, StagingFolderIsPrivateInsideTheSaveFolderAndGoesWithItsOwner) {
     fs::path path;
     {
-        auto staging = platform::StagingFolder::make(folder());
+        auto staging = platform::PrivateFolder::make(folder());
         ASSERT_TRUE(staging.ok());
         path = staging->path();
         EXPECT_EQ(path.parent_path(), folder());
@@ -85,7 +85,7 @@ TEST_F(DownloadPlacement, StagingFolderIsPrivateInsideTheSaveFolderAndGoesWithIt
         std::ofstream(path / "download") << "partial";
     }
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_FALSE(platform::StagingFolder::make(root_ / "missing").ok());
+    EXPECT_FALSE(platform::PrivateFolder::make(root_ / "missing").ok());
 }
 
 TEST_F(DownloadPlacement, AFreeNameIsTakenAsItIsAndTheFileBecomesPrivate) {
@@ -177,7 +177,7 @@ TEST_F(DownloadPlacement, TheSweepRemovesOnlyOurOwnStaleStagingFolders) {
     std::ofstream(folder() / ".tavrin-download-stale1" / "download") << "partial";
     fs::create_directory(folder() / ".tavrin-download-stale2");
     // Held by a running instance (its own lock, as another process would hold it).
-    auto live = platform::StagingFolder::make(folder());
+    auto live = platform::PrivateFolder::make(folder());
     ASSERT_TRUE(live.ok());
     // Not ours: a link to a folder elsewhere, a plain file, other names.
     fs::create_directory(outside() / "kept");
@@ -198,13 +198,13 @@ TEST_F(DownloadPlacement, TheSweepRemovesOnlyOurOwnStaleStagingFolders) {
     }
     std::sort(expected.begin(), expected.end());
 
-    platform::sweep_stale_staging_folders(folder());
+    platform::sweep_stale_private_folders(folder());
 
     EXPECT_EQ(staging_folders(), expected);
     EXPECT_EQ(content_of(outside() / "kept" / "file"), "outside");
     EXPECT_TRUE(fs::exists(folder() / "tavrin-download-x"));
     EXPECT_TRUE(fs::exists(folder() / ".tavrin-other"));
-    platform::sweep_stale_staging_folders(root_ / "missing");  // nothing to do, no failure
+    platform::sweep_stale_private_folders(root_ / "missing");  // nothing to do, no failure
 }
 
 TEST_F(DownloadPlacement, AShortenedNameThatTheRulesRefuseIsNumberedInstead) {

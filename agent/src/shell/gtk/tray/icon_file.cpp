@@ -23,9 +23,9 @@ Result<IconFile> IconFile::write(const RgbaImage& image) {
         return fail("the tray icon image is malformed");
     }
     const std::filesystem::path runtime_directory = g_get_user_runtime_dir();
-    platform::sweep_stale_staging_folders(runtime_directory, platform::tray_icon_folder_prefix);
+    platform::sweep_stale_private_folders(runtime_directory, platform::tray_icon_folder_prefix);
     auto folder =
-        platform::StagingFolder::make(runtime_directory, platform::tray_icon_folder_prefix);
+        platform::PrivateFolder::make(runtime_directory, platform::tray_icon_folder_prefix);
     if (!folder) {
         return fail("cannot create a directory for the tray icon: " + folder.error());
     }

@@ -4,7 +4,7 @@
 
 #include "common/result.hpp"
 #include "common/rgba_image.hpp"
-#include "platform/linux/download_files.hpp"
+#include "platform/linux/private_folder.hpp"
 
 namespace tavrin {
 
@@ -21,9 +21,9 @@ class IconFile {
     const std::string& path() const { return path_; }
 
   private:
-    IconFile(platform::StagingFolder folder, std::string path)
+    IconFile(platform::PrivateFolder folder, std::string path)
         : folder_(std::move(folder)), path_(std::move(path)) {}
-    platform::StagingFolder folder_;
+    platform::PrivateFolder folder_;
     std::string path_;
 };
 
